@@ -1,0 +1,21 @@
+// The ROS message builtin_interfaces/msg/Time.
+#pragma once
+
+#include <cstdint>
+
+#include "rosidl_typesupport_qz/message_traits.hpp"
+
+namespace builtin_interfaces::msg
+{
+
+struct Time
+{
+  std::int32_t sec{0};
+  std::uint32_t nanosec{0};
+
+  QZ_ROS_MESSAGE_MEMBERS(Time)
+};
+
+}  // namespace builtin_interfaces::msg
+
+QZ_ROS_DECLARE_MESSAGE_TYPE_SUPPORT(builtin_interfaces::msg::Time)

@@ -1,0 +1,22 @@
+// The ROS message geometry_msgs/msg/Vector3.
+#pragma once
+
+#include <cstdint>
+
+#include "rosidl_typesupport_qz/message_traits.hpp"
+
+namespace geometry_msgs::msg
+{
+
+struct Vector3
+{
+  double x{0.0};
+  double y{0.0};
+  double z{0.0};
+
+  QZ_ROS_MESSAGE_MEMBERS(Vector3)
+};
+
+}  // namespace geometry_msgs::msg
+
+QZ_ROS_DECLARE_MESSAGE_TYPE_SUPPORT(geometry_msgs::msg::Vector3)

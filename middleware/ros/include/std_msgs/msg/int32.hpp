@@ -1,0 +1,20 @@
+// The ROS message std_msgs/msg/Int32.
+#pragma once
+
+#include <cstdint>
+
+#include "rosidl_typesupport_qz/message_traits.hpp"
+
+namespace std_msgs::msg
+{
+
+struct Int32
+{
+  std::int32_t data{0};
+
+  QZ_ROS_MESSAGE_MEMBERS(Int32)
+};
+
+}  // namespace std_msgs::msg
+
+QZ_ROS_DECLARE_MESSAGE_TYPE_SUPPORT(std_msgs::msg::Int32)
