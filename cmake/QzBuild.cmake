@@ -22,15 +22,12 @@ endfunction()
 set(QZ_IN_NETNS ${PROJECT_SOURCE_DIR}/scripts/in-netns CACHE INTERNAL "loopback-only namespace wrapper")
 
 # qz_add_test(NAME <name> COMMAND <cmd...> [NETNS] [LABELS <labels...>] [TIMEOUT <s>])
-# NETNS runs the test in its own loopback-only network namespace: required for
-# anything that starts a DDS participant.
+# Every test runs in its own loopback-only network namespace: DDS traffic never
+# leaves the machine, and tests running in parallel cannot collide on ports or
+# DDS domains. NETNS is kept to mark the tests that depend on it (DDS).
 function(qz_add_test)
   cmake_parse_arguments(T "NETNS" "NAME;TIMEOUT" "COMMAND;LABELS" ${ARGN})
-  if(T_NETNS)
-    add_test(NAME ${T_NAME} COMMAND ${QZ_IN_NETNS} ${T_COMMAND})
-  else()
-    add_test(NAME ${T_NAME} COMMAND ${T_COMMAND})
-  endif()
+  add_test(NAME ${T_NAME} COMMAND ${QZ_IN_NETNS} ${T_COMMAND})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
