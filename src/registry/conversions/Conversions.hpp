@@ -1,0 +1,6 @@
+// Every ToRos / ToProto pair of the bridged types.
+#pragma once
+
+#include "GeometryConversions.hpp"
+#include "SensorConversions.hpp"
+#include "StdConversions.hpp"
