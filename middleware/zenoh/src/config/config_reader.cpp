@@ -1,0 +1,145 @@
+#include "config/config_reader.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "config/endpoint.hpp"
+
+namespace zenoh::detail {
+
+namespace {
+
+using json5::Value;
+
+struct Refused {
+  std::string what;
+};
+
+[[noreturn]] void refuse(std::string what) { throw Refused{std::move(what)}; }
+
+// Sections of a zenoh 1.x configuration.
+constexpr std::array kTopLevelKeys = {
+    "id",         "metadata",  "mode",      "connect",      "listen",         "open",
+    "scouting",   "timestamping", "queries_default_timeout", "routing", "aggregation", "qos",
+    "transport",  "adminspace", "namespace", "downsampling", "access_control", "low_pass_filter",
+    "plugins_loading", "plugins"};
+constexpr std::array kEndpointSectionKeys = {"endpoints", "timeout_ms", "exit_on_failure", "retry"};
+constexpr std::array kScoutingKeys = {"timeout", "delay", "multicast", "gossip"};
+constexpr std::array kMulticastKeys = {"enabled", "address", "interface", "autoconnect", "autoconnect_strategy",
+                                       "listen", "ttl"};
+
+template <std::size_t N>
+void check_keys(const Value& object, const std::array<const char*, N>& known, std::string_view where) {
+  for (const auto& [key, value] : object.object) {
+    (void)value;
+    const bool is_known = std::any_of(known.begin(), known.end(), [&](const char* name) { return key == name; });
+    if (!is_known) refuse(std::string(where) + "unknown field \"" + key + "\"");
+  }
+}
+
+const Value& expect_object(const Value& value, std::string_view where) {
+  if (value.kind != Value::Kind::Object) {
+    refuse(std::string(where) + ": expected an object, found " + std::string(json5::describe(value.kind)));
+  }
+  return value;
+}
+
+Mode read_mode(const Value& value) {
+  if (value.kind != Value::Kind::String) {
+    refuse("mode: expected a string, found " + std::string(json5::describe(value.kind)));
+  }
+  if (value.string == "peer") return Mode::Peer;
+  if (value.string == "client") return Mode::Client;
+  if (value.string == "router") return Mode::Router;
+  refuse("mode: unknown mode \"" + value.string + "\" (expected \"peer\", \"client\" or \"router\")");
+}
+
+std::vector<Endpoint> read_endpoint_list(const Value& list, const std::string& where) {
+  if (list.kind != Value::Kind::Array) {
+    refuse(where + ": expected an array, found " + std::string(json5::describe(list.kind)));
+  }
+  std::vector<Endpoint> endpoints;
+  for (std::size_t i = 0; i < list.array.size(); ++i) {
+    const Value& item = list.array[i];
+    const std::string item_where = where + "[" + std::to_string(i) + "]";
+    if (item.kind != Value::Kind::String) {
+      refuse(item_where + ": expected a string, found " + std::string(json5::describe(item.kind)));
+    }
+    std::string error;
+    auto endpoint = parse_endpoint(item.string, error);
+    if (!endpoint) refuse(item_where + ": " + error);
+    endpoints.push_back(std::move(*endpoint));
+  }
+  return endpoints;
+}
+
+// "endpoints" is a list, or an object giving one list per mode.
+std::vector<Endpoint> read_endpoints(const Value& section, std::string_view name, Mode mode) {
+  const std::string where = std::string(name) + ".endpoints";
+  expect_object(section, name);
+  check_keys(section, kEndpointSectionKeys, std::string(name) + ": ");
+  const Value* endpoints = section.find("endpoints");
+  if (endpoints == nullptr) return {};
+  if (endpoints->kind != Value::Kind::Object) return read_endpoint_list(*endpoints, where);
+  std::vector<Endpoint> chosen;
+  for (const auto& [key, list] : endpoints->object) {
+    if (key != "peer" && key != "client" && key != "router") {
+      refuse(where + ": unknown mode \"" + key + "\" (expected \"peer\", \"client\" or \"router\")");
+    }
+    auto parsed = read_endpoint_list(list, where + "." + key);
+    if (key == to_string(mode)) chosen = std::move(parsed);
+  }
+  return chosen;
+}
+
+bool read_multicast_enabled(const Value& scouting, bool fallback) {
+  expect_object(scouting, "scouting");
+  check_keys(scouting, kScoutingKeys, "scouting: ");
+  const Value* multicast = scouting.find("multicast");
+  if (multicast == nullptr) return fallback;
+  expect_object(*multicast, "scouting.multicast");
+  check_keys(*multicast, kMulticastKeys, "scouting.multicast: ");
+  const Value* enabled = multicast->find("enabled");
+  if (enabled == nullptr) return fallback;
+  if (enabled->kind != Value::Kind::Bool) {
+    refuse("scouting.multicast.enabled: expected a boolean, found " + std::string(json5::describe(enabled->kind)));
+  }
+  return enabled->boolean;
+}
+
+ConfigModel build_model(const Value& root) {
+  expect_object(root, "configuration");
+  check_keys(root, kTopLevelKeys, "");
+  ConfigModel model;
+  if (const Value* mode = root.find("mode")) {
+    model.mode = read_mode(*mode);
+    model.mode_explicit = true;
+  }
+  if (const Value* listen = root.find("listen")) model.listen = read_endpoints(*listen, "listen", model.mode);
+  if (const Value* connect = root.find("connect")) model.connect = read_endpoints(*connect, "connect", model.mode);
+  if (const Value* scouting = root.find("scouting")) {
+    model.multicast_scouting = read_multicast_enabled(*scouting, model.multicast_scouting);
+  }
+  return model;
+}
+
+}  // namespace
+
+ConfigReadResult interpret_config(json5::Value tree) {
+  ConfigReadResult result;
+  try {
+    ConfigModel model = build_model(tree);
+    result.state = ConfigState{std::move(tree), std::move(model)};
+  } catch (const Refused& refused) {
+    result.error = refused.what;
+  }
+  return result;
+}
+
+ConfigReadResult read_config(std::string_view text) {
+  json5::ParseResult parsed = json5::parse(text);
+  if (!parsed.value) return ConfigReadResult{std::nullopt, parsed.error};
+  return interpret_config(std::move(*parsed.value));
+}
+
+}  // namespace zenoh::detail
