@@ -1,0 +1,488 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the bridge program: the real bridge binary, the test
+peer qz_peer on Zenoh and the ROS probe node, each its own process. Run inside
+a loopback-only network namespace (ctest does it through scripts/in-netns).
+
+    bridge_e2e.py --bridge BIN --peer BIN --probe BIN SCENARIO
+"""
+
+import argparse
+import math
+import os
+import re
+import signal
+import subprocess
+import sys
+import threading
+import time
+
+from e2e_types import PRESENT, TYPES
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+class Process:
+    """A child whose stdout and stderr lines are collected as they come."""
+
+    def __init__(self, argv, name):
+        self.name = name
+        self.argv = argv
+        self.proc = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                     stdin=subprocess.DEVNULL, text=True, errors="replace")
+        self.lines = {"out": [], "err": []}
+        self.changed = threading.Condition()
+        self.readers = [threading.Thread(target=self._read, args=(stream, key), daemon=True)
+                        for stream, key in ((self.proc.stdout, "out"), (self.proc.stderr, "err"))]
+        for reader in self.readers:
+            reader.start()
+
+    def _read(self, stream, key):
+        for line in stream:
+            with self.changed:
+                self.lines[key].append(line.rstrip("\n"))
+                self.changed.notify_all()
+        with self.changed:
+            self.changed.notify_all()
+
+    def find(self, pattern, stream=None):
+        regex = re.compile(pattern)
+        with self.changed:
+            for key in ([stream] if stream else ["out", "err"]):
+                for line in self.lines[key]:
+                    if regex.search(line):
+                        return line
+        return None
+
+    def wait_line(self, pattern, timeout=20.0, stream=None):
+        deadline = time.monotonic() + timeout
+        while True:
+            line = self.find(pattern, stream)
+            if line is not None:
+                return line
+            remaining = deadline - time.monotonic()
+            if remaining <= 0 or (self.proc.poll() is not None and all(not r.is_alive() for r in self.readers)):
+                raise Failure(f"{self.name}: no line matching {pattern!r}\n{self.dump()}")
+            with self.changed:
+                self.changed.wait(min(remaining, 0.2))
+
+    def wait_exit(self, timeout=20.0):
+        try:
+            code = self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self.kill()
+            raise Failure(f"{self.name} did not exit within {timeout}s\n{self.dump()}")
+        for reader in self.readers:
+            reader.join(5)
+        return code
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+
+    def out(self):
+        with self.changed:
+            return list(self.lines["out"])
+
+    def dump(self):
+        with self.changed:
+            return (f"--- {self.name} stdout:\n" + "\n".join(self.lines["out"]) +
+                    f"\n--- {self.name} stderr:\n" + "\n".join(self.lines["err"]))
+
+
+class Harness:
+    def __init__(self, args):
+        self.args = args
+        self.children = []
+
+    def start_bridge(self, extra=(), wait=True):
+        bridge = Process([self.args.bridge, *extra], "bridge")
+        self.children.append(bridge)
+        if wait:
+            bridge.wait_line(r"Bridge started\. Press Ctrl\+C to stop\.")
+        return bridge
+
+    def peer(self, *words, timeout=30.0):
+        """Runs qz_peer to its end; returns (exit status, stdout lines)."""
+        proc = Process([self.args.peer, "--timeout", "5", *words], "qz_peer " + " ".join(words))
+        code = proc.wait_exit(timeout)
+        return code, proc.out(), proc
+
+    def peer_background(self, *words):
+        proc = Process([self.args.peer, *words], "qz_peer " + " ".join(words))
+        self.children.append(proc)
+        return proc
+
+    def probe(self, *words):
+        proc = Process([self.args.probe, *words], "qz_ros_probe " + " ".join(words))
+        self.children.append(proc)
+        return proc
+
+    def control(self, *words, expect_status=None, expect_result=None, expect_error=None,
+                expect_request=None):
+        code, out, proc = self.peer(*words)
+        check(out, f"no reply printed\n{proc.dump()}")
+        line = out[-1]
+        match = re.match(r'request_id: (\d+) status: (\w+) result_id: (\d+) error_message: "(.*)"$', line)
+        check(match, f"unexpected reply line {line!r}\n{proc.dump()}")
+        request_id, status, result_id, error = int(match[1]), match[2], int(match[3]), match[4]
+        if expect_status is not None:
+            check(status == expect_status, f"{words}: status {status}, wanted {expect_status} ({error})")
+        if expect_result is not None:
+            check(result_id == expect_result, f"{words}: result_id {result_id}, wanted {expect_result}")
+        if expect_error is not None:
+            check(re.search(expect_error, error), f"{words}: error {error!r}, wanted {expect_error!r}")
+        if expect_request is not None:
+            check(request_id == expect_request, f"{words}: request_id {request_id}, wanted {expect_request}")
+        check(code == (0 if status == "CONTROL_STATUS_SUCCESS" else 3), f"{words}: exit status {code}")
+        return result_id
+
+    def error_reply(self, *words, expect):
+        code, out, proc = self.peer(*words)
+        check(code == 4 and out and out[-1] == "error reply: " + expect,
+              f"{words}: wanted error reply {expect!r}, got exit {code}\n{proc.dump()}")
+
+    def cleanup(self):
+        for child in self.children:
+            child.kill()
+
+
+# --- value comparison -------------------------------------------------------
+
+def parse_scalar(text):
+    if text.startswith('"') and text.endswith('"'):
+        return text[1:-1]
+    if text in ("true", "false"):
+        return text == "true"
+    if text == "-0":
+        return -0.0
+    try:
+        return int(text)
+    except ValueError:
+        return float(text)
+
+
+def parse_ros_line(line):
+    """path=value pairs of the probe's output into a dict."""
+    fields = {}
+    if line == "{}":
+        return fields
+    for token in line.split(" "):
+        path, _, value = token.partition("=")
+        if value.startswith("["):
+            inner = value[1:-1]
+            fields[path] = [parse_scalar(item) for item in inner.split(",")] if inner else []
+        else:
+            fields[path] = parse_scalar(value)
+    return fields
+
+
+def parse_proto_line(line):
+    """Single-line protobuf text format into path -> value (lists for repeated,
+    PRESENT for every sub-message seen)."""
+    fields = {}
+    if line == "{}":
+        return fields
+    tokens = re.findall(r'"(?:[^"\\]|\\.)*"|[{}]|[^\s{}]+', line)
+    stack = []
+    i = 0
+    while i < len(tokens):
+        token = tokens[i]
+        if token == "}":
+            stack.pop()
+            i += 1
+            continue
+        name = token.rstrip(":")
+        path = ".".join(stack + [name])
+        if i + 1 < len(tokens) and tokens[i + 1] == "{":
+            fields[path] = PRESENT
+            stack.append(name)
+            i += 2
+            continue
+        value = parse_scalar(tokens[i + 1])
+        if path in fields:
+            previous = fields[path]
+            fields[path] = (previous if isinstance(previous, list) else [previous]) + [value]
+        else:
+            fields[path] = value
+        i += 2
+    return fields
+
+
+def same_value(got, want):
+    if isinstance(want, list):
+        if not isinstance(got, list):
+            got = [got]
+        return len(got) == len(want) and all(same_value(g, w) for g, w in zip(got, want))
+    if isinstance(want, float) and math.isnan(want):
+        return isinstance(got, float) and math.isnan(got)
+    if isinstance(want, bool) or isinstance(want, str):
+        return got == want
+    if isinstance(want, (int, float)):
+        if not isinstance(got, (int, float)) or isinstance(got, bool):
+            return False
+        if isinstance(got, int) and isinstance(want, int):
+            return got == want
+        return float(got) == float(want) and math.copysign(1, float(got)) == math.copysign(1, float(want))
+    return got == want
+
+
+def proto_default(want):
+    if isinstance(want, list):
+        return []
+    if isinstance(want, bool):
+        return False
+    if isinstance(want, str):
+        return ""
+    return 0
+
+
+def compare(fields, expected, what, line, wire=False):
+    problems = []
+    for path, want in expected.items():
+        if want is PRESENT:
+            if fields.get(path) is not PRESENT:
+                problems.append(f"{path}: sub-message missing on the wire")
+            continue
+        if path not in fields and not wire:
+            problems.append(f"{path}: missing")
+            continue
+        got = fields.get(path, proto_default(want))
+        if not same_value(got, want):
+            problems.append(f"{path}: got {got!r}, wanted {want!r}")
+    check(not problems, f"{what}: " + "; ".join(problems) + f"\n  line: {line}")
+
+
+def check_stamp_is_now(fields, what, line):
+    sec = fields.get("header.stamp.sec")
+    check(sec is not None and abs(sec - time.time()) < 300,
+          f"{what}: header.stamp.sec {sec} is not the bridge's current time\n  line: {line}")
+
+
+# --- scenarios --------------------------------------------------------------
+
+def scenario_lifecycle(h):
+    bridge = h.start_bridge()
+    expected_order = [
+        ("out", r"^\[bridge\] Initializing ROS\.\.\.$"),
+        ("out", r"^\[bridge\] Creating ROS node\.\.\.$"),
+        ("err", r"RE ZOD2 Izoror node started$"),
+        ("err", r"Starting RE ZOD2 Izoror\.\.\.$"),
+        ("err", r"Registering type adapters\.\.\.$"),
+        ("err", r"Opening Zenoh session\.\.\.$"),
+        ("err", r"Bridge ID: [0-9a-f-]{36}$"),
+        ("err", r"Starting bridge\.\.\.$"),
+        ("err", r"Bridge started\. Press Ctrl\+C to stop\.$"),
+    ]
+    position = {"out": 0, "err": 0}
+    for stream, pattern in expected_order:
+        lines = bridge.lines[stream]
+        index = next((i for i in range(position[stream], len(lines)) if re.search(pattern, lines[i])), None)
+        check(index is not None, f"start-up line {pattern!r} missing or out of order\n{bridge.dump()}")
+        position[stream] = index + 1
+    check(bridge.find(r"^\[ZenohSession\] Started \(peer mode\)$", "out"), "session start line missing")
+    bridge_id = re.search(r"Bridge ID: ([0-9a-f-]{36})$", bridge.find(r"Bridge ID: ", "err"))[1]
+    check(re.fullmatch(r"[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}", bridge_id),
+          f"bridge id {bridge_id} is not a version-4 UUID")
+
+    code, out, proc = h.peer("info")
+    check(code == 0, f"info failed\n{proc.dump()}")
+    info = dict(line.split(": ", 1) for line in out)
+    check(info == {"bridge_id": bridge_id, "bridge_version": "0.1.0", "protocol_version": "1.0",
+                   "reply_bytes": "47"}, f"info reply {info}")
+    bridge.wait_line(r"^\[ZenohSession\] Info query received from peer$", stream="out")
+
+    code, out, proc = h.peer("shutdown")
+    check(code == 0 and out == ["ok"], f"shutdown reply {out}\n{proc.dump()}")
+    status = bridge.wait_exit(30)
+    check(status == 0, f"bridge exit status {status} after shutdown\n{bridge.dump()}")
+    check(bridge.find(r"^Shutdown received, stopping ROS2\.\.\.$", "out"), "shutdown line missing")
+    check(bridge.find(r"Shutting down\.\.\.$", "err"), "'Shutting down...' missing")
+    check(bridge.find(r"^\[ZenohSession\] Stopped$", "out"), "session stop line missing")
+
+    # A second start is a new identity.
+    second = h.start_bridge()
+    second_id = re.search(r"Bridge ID: ([0-9a-f-]{36})$", second.find(r"Bridge ID: ", "err"))[1]
+    check(second_id != bridge_id, "two starts gave the same bridge id")
+    second.proc.send_signal(signal.SIGINT)
+    check(second.wait_exit(30) == 0, "second bridge did not stop cleanly")
+
+
+def scenario_signals(h):
+    for sig in (signal.SIGINT, signal.SIGTERM):
+        bridge = h.start_bridge()
+        bridge.proc.send_signal(sig)
+        status = bridge.wait_exit(30)
+        check(status == 0, f"exit status {status} after {sig.name}\n{bridge.dump()}")
+        check(bridge.find(r"Shutting down\.\.\.$", "err"), f"no 'Shutting down...' after {sig.name}")
+        check(not bridge.find(r"Shutdown received"), f"shutdown-request line after {sig.name}")
+        check(bridge.find(r"^\[ZenohSession\] Stopped$", "out"), f"session not stopped after {sig.name}")
+
+
+def scenario_second_bridge(h):
+    first = h.start_bridge()
+    second = h.start_bridge(wait=False)
+    status = second.wait_exit(30)
+    check(status == 1, f"second bridge exit status {status}\n{second.dump()}")
+    check(second.find(r"^\[ZenohSession\] Failed to start: ", "err"), f"no start failure line\n{second.dump()}")
+    check(second.find(r"Failed to start Zenoh session$", "err"), f"no error log line\n{second.dump()}")
+    check(not second.find(r"Bridge started"), "second bridge claims to have started")
+    # The first one is unharmed.
+    code, _, proc = h.peer("info")
+    check(code == 0, f"first bridge stopped answering\n{proc.dump()}")
+    first.proc.send_signal(signal.SIGTERM)
+    check(first.wait_exit(30) == 0, "first bridge did not stop cleanly")
+
+
+def scenario_bad_arguments(h):
+    for extra in (["--ros-args", "--no-such-flag"], ["--ros-args", "-r", "not_a_remap"]):
+        bridge = h.start_bridge(extra, wait=False)
+        status = bridge.wait_exit(30)
+        check(status == 1, f"{extra}: exit status {status}\n{bridge.dump()}")
+        check(bridge.out() == ["[bridge] Initializing ROS..."], f"{extra}: stdout {bridge.out()}")
+        check(bridge.find(r"^Exception: .+", "err"), f"{extra}: no 'Exception: ' line\n{bridge.dump()}")
+
+
+def scenario_control_replies(h):
+    h.start_bridge()
+    for kind in ("publisher", "subscriber"):
+        h.control(f"create-{kind}", "/t", "foo_msgs/msg/Bar", "--request-id", "11",
+                  expect_status="CONTROL_STATUS_INVALID_MSG_TYPE", expect_result=0,
+                  expect_error=r"^unsupported type: foo_msgs/msg/Bar$", expect_request=11)
+        h.control(f"create-{kind}", "/t", "std_msgs/msg/string",
+                  expect_status="CONTROL_STATUS_INVALID_MSG_TYPE", expect_error="^unsupported type: std_msgs/msg/string$")
+        h.control(f"remove-{kind}", "99", "--request-id", "12", expect_status="CONTROL_STATUS_NOT_FOUND",
+                  expect_result=0, expect_error=f"^unknown {kind} id$", expect_request=12)
+
+    # The unknown types used no id: the first good creates still get 0.
+    pub = h.control("create-publisher", "/chatter", "std_msgs/msg/String", "--request-id", "21",
+                    expect_status="CONTROL_STATUS_SUCCESS", expect_result=0, expect_request=21)
+    sub = h.control("create-subscriber", "/chatter", "std_msgs/msg/String",
+                    expect_status="CONTROL_STATUS_SUCCESS", expect_result=0)
+    # A topic ROS refuses: internal error with ROS's text; the id is used up.
+    h.control("create-publisher", "a//b", "std_msgs/msg/String",
+              expect_status="CONTROL_STATUS_INTERNAL_ERROR", expect_result=0, expect_error=r"[Tt]opic name")
+    h.control("create-publisher", "/other", "std_msgs/msg/Int32",
+              expect_status="CONTROL_STATUS_SUCCESS", expect_result=2)
+
+    # Malformed requests never remove a live channel.
+    h.error_reply("request-raw", "publisher", "-", expect="missing payload")
+    h.error_reply("request-raw", "publisher", "08", expect="malformed request")
+    h.error_reply("request-raw", "subscriber", "0a 02 12 ff", expect="malformed request")
+    # An empty payload is a remove of id 0 with request id 0 (kept as the protocol has it):
+    # subscriber 0 goes, and the reply says so.
+    h.control("request-raw", "subscriber", "", expect_status="CONTROL_STATUS_SUCCESS", expect_result=0,
+              expect_request=0)
+
+    h.control("remove-publisher", str(pub), "--request-id", "31", expect_status="CONTROL_STATUS_SUCCESS",
+              expect_result=pub, expect_request=31)
+    h.control("remove-publisher", str(pub), expect_status="CONTROL_STATUS_NOT_FOUND",
+              expect_error="^unknown publisher id$")
+    h.control("remove-subscriber", str(sub), expect_status="CONTROL_STATUS_NOT_FOUND",
+              expect_error="^unknown subscriber id$")
+    # A publisher id means nothing on the subscriber side.
+    h.control("remove-subscriber", "2", expect_status="CONTROL_STATUS_NOT_FOUND")
+    h.control("remove-publisher", "2", expect_status="CONTROL_STATUS_SUCCESS", expect_result=2)
+
+
+def zenoh_to_ros(h, name, spec, topic):
+    h.control("create-publisher", topic, name, expect_status="CONTROL_STATUS_SUCCESS")
+    probe = h.probe("echo", topic, name, "--count", "1", "--timeout", "30")
+    probe.wait_line(r"^ready$")
+    putter = h.peer_background("--timeout", "5", "--count", "300", "--interval-ms", "100",
+                               "put", topic, name, spec["put"])
+    status = probe.wait_exit(40)
+    putter.kill()
+    check(status == 0, f"{name}: nothing reached ROS\n{probe.dump()}\n{putter.dump()}")
+    line = probe.out()[-1]
+    fields = parse_ros_line(line)
+    compare(fields, spec["ros"], f"{name} Zenoh->ROS", line)
+    if "header.stamp.sec" in fields:
+        check_stamp_is_now(fields, f"{name} Zenoh->ROS", line)
+
+
+def ros_to_zenoh(h, name, spec, topic):
+    h.control("create-subscriber", topic, name, expect_status="CONTROL_STATUS_SUCCESS")
+    listener = h.peer_background("--timeout", "30", "--count", "1", "listen", topic, name)
+    listener.wait_line(r"^listening on ")
+    publisher = h.probe("publish", topic, name, *spec["publish"], "--count", "300",
+                        "--interval-ms", "100", "--wait-subscriber", "--timeout", "30")
+    status = listener.wait_exit(40)
+    publisher.kill()
+    check(status == 0, f"{name}: nothing reached Zenoh\n{listener.dump()}\n{publisher.dump()}")
+    line = listener.out()[-1]
+    compare(parse_proto_line(line), spec["wire"], f"{name} ROS->Zenoh", line, wire=True)
+
+
+def scenario_types(h, direction):
+    h.start_bridge()
+    selected = [t for t in TYPES if h.args.only is None or h.args.only in t[0]]
+    for index, (name, spec) in enumerate(selected):
+        topic = f"/{direction}_{index}"
+        (zenoh_to_ros if direction == "z2r" else ros_to_zenoh)(h, name, spec, topic)
+        print(f"ok {direction} {name}", flush=True)
+
+
+def scenario_malformed_burst(h):
+    bridge = h.start_bridge()
+    name, topic = "std_msgs/msg/String", "/burst"
+    channel = h.control("create-publisher", topic, name, expect_status="CONTROL_STATUS_SUCCESS")
+    probe = h.probe("echo", topic, name, "--count", "1", "--timeout", "30")
+    probe.wait_line(r"^ready$")
+    # A key without its value, a truncated length, and bad UTF-8 in `value`.
+    for raw in ("08", "0a 05 61", "0a 01 ff"):
+        code, _, proc = h.peer("--count", "40", "--interval-ms", "0", "put-raw", topic, raw)
+        check(code == 0, f"put-raw failed\n{proc.dump()}")
+    bridge.wait_line(rf"^\[Bridge\] protobuf parse error on publisher \[{channel}\]$", stream="err")
+    putter = h.peer_background("--count", "300", "--interval-ms", "100", "put", topic, name, 'value: "still_alive"')
+    status = probe.wait_exit(40)
+    putter.kill()
+    check(status == 0, f"channel dead after malformed samples\n{probe.dump()}")
+    check(probe.out()[-1] == 'data="still_alive"', f"got {probe.out()[-1]!r}")
+    check(bridge.proc.poll() is None, "bridge died")
+
+
+SCENARIOS = {
+    "lifecycle": scenario_lifecycle,
+    "signals": scenario_signals,
+    "second_bridge": scenario_second_bridge,
+    "bad_arguments": scenario_bad_arguments,
+    "control_replies": scenario_control_replies,
+    "malformed_burst": scenario_malformed_burst,
+    "types_zenoh_to_ros": lambda h: scenario_types(h, "z2r"),
+    "types_ros_to_zenoh": lambda h: scenario_types(h, "r2z"),
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bridge", required=True)
+    parser.add_argument("--peer", required=True)
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--only", help="types scenarios: only type names containing this")
+    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    args = parser.parse_args()
+    harness = Harness(args)
+    try:
+        SCENARIOS[args.scenario](harness)
+    except Failure as failure:
+        print(f"FAIL {args.scenario}: {failure}", file=sys.stderr)
+        for child in harness.children:
+            if child.name == "bridge":
+                print(child.dump(), file=sys.stderr)
+        return 1
+    finally:
+        harness.cleanup()
+    print(f"PASS {args.scenario}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

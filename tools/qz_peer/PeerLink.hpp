@@ -1,0 +1,40 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "zenoh.hxx"
+
+namespace qz_peer {
+
+// One reply to a query: its payload, and whether it was an error reply.
+struct QueryReply {
+  bool is_error = false;
+  std::string key;
+  std::string payload;
+};
+
+// The peer's Zenoh session, connected to the bridge's endpoint.
+class PeerLink {
+ public:
+  explicit PeerLink(const std::string& connect_endpoint);
+
+  // Sends a query (with a payload unless `payload` is null) and waits until
+  // every reply is in or the timeout passed.
+  std::vector<QueryReply> Query(const std::string& key, const std::string* payload,
+                                std::chrono::milliseconds timeout) const;
+
+  void Put(const std::string& key, const std::string& payload) const;
+
+  // Calls `on_payload` for each sample on `key` until it returns false or the
+  // timeout passes; returns how many samples arrived.
+  int Listen(const std::string& key, const std::function<bool(const std::string&)>& on_payload,
+             std::chrono::milliseconds timeout) const;
+
+ private:
+  zenoh::Session session_;
+};
+
+}  // namespace qz_peer
