@@ -25,6 +25,11 @@ struct MessageTypeSupport
   // Returns false for malformed, truncated or unsupported input; never reads
   // past `size` and never allocates more than the input can justify.
   bool (*deserialize)(const std::uint8_t * data, std::size_t size, void * message);
+  // Writes the whole DDS payload into `buffer` (for example a DDS sample's own
+  // storage, saving a copy) and returns the bytes written: exactly
+  // max_serialized_size(message). Returns 0 and writes nothing when `capacity`
+  // is smaller than that.
+  std::size_t (*serialize_to)(const void * message, std::uint8_t * buffer, std::size_t capacity);
 };
 
 // Specialised for every message type in that type's header.

@@ -1,0 +1,10 @@
+// Type support of the sensor_msgs messages.
+#include "msg/descriptors/sensor_msgs.hpp"
+#include "cdr/type_support_factory.hpp"
+
+QZ_ROS_DEFINE_MESSAGE_TYPE_SUPPORT(sensor_msgs::msg::BatteryState)
+QZ_ROS_DEFINE_MESSAGE_TYPE_SUPPORT(sensor_msgs::msg::Imu)
+QZ_ROS_DEFINE_MESSAGE_TYPE_SUPPORT(sensor_msgs::msg::JointState)
+QZ_ROS_DEFINE_MESSAGE_TYPE_SUPPORT(sensor_msgs::msg::LaserScan)
+QZ_ROS_DEFINE_MESSAGE_TYPE_SUPPORT(sensor_msgs::msg::Range)
+QZ_ROS_DEFINE_MESSAGE_TYPE_SUPPORT(sensor_msgs::msg::Temperature)
