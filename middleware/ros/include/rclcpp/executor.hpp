@@ -45,7 +45,7 @@ public:
   virtual void spin() = 0;
   // Runs what is ready now, without waiting, for at most `max_duration` (0: no limit).
   virtual void spin_some(std::chrono::nanoseconds max_duration = std::chrono::nanoseconds(0));
-  // Waits up to `timeout` (negative: forever) for one callback and runs it.
+  // Waits up to `timeout` (negative: forever) for work and runs one round of it.
   virtual void spin_once(std::chrono::nanoseconds timeout = std::chrono::nanoseconds(-1));
 
   // Makes a running spin() return soon; callable from any thread.
@@ -56,9 +56,9 @@ protected:
   // One round: at most one sample per subscription, in node order. True when
   // a callback ran.
   bool run_ready_round();
-  // Blocks until something may be ready, the context shuts down, cancel() is
-  // called or `timeout` passes (negative: no limit).
-  void wait_for_work(std::chrono::nanoseconds timeout);
+  // Runs rounds until the context shuts down or cancel() is called, sleeping
+  // while nothing is ready.
+  void spin_until_stopped();
   bool keep_spinning() const;
 
   class SpinGuard;
