@@ -1,0 +1,176 @@
+#include <any>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "FakeBridge.hpp"
+#include "Relays.hpp"
+#include "WireBytes.hpp"
+
+namespace QzRos2Bridge
+{
+namespace
+{
+
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using testing::FakeNode;
+using testing::FakeSession;
+using testing::FromHex;
+using testing::ToHex;
+
+template<typename RosT, typename ProtoT>
+struct IntoRos
+{
+  std::shared_ptr<FakeNode> node = std::make_shared<FakeNode>();
+  std::int32_t id = 3;
+
+  // Runs the relay on one payload and returns what it wrote on stderr.
+  std::string Relay(const std::string & payload)
+  {
+    ::testing::internal::CaptureStderr();
+    ZenohToRosRelay<RosT, ProtoT, FakeNode>{node, id}(payload);
+    return ::testing::internal::GetCapturedStderr();
+  }
+
+  const RosT & Published(std::size_t index = 0) const
+  {
+    return std::any_cast<const RosT &>(node->published.at(index));
+  }
+};
+
+TEST(ZenohToRosRelay, EmptyPayloadPublishesDefaults)
+{
+  IntoRos<std_msgs::msg::Bool, qz_zenoh::Bool> boolean;
+  EXPECT_EQ(boolean.Relay(""), "");
+  EXPECT_FALSE(boolean.Published().data);
+
+  IntoRos<std_msgs::msg::Empty, qz_zenoh::Empty> empty;
+  EXPECT_EQ(empty.Relay(""), "");
+  EXPECT_EQ(empty.node->published.size(), 1u);
+
+  IntoRos<sensor_msgs::msg::Imu, qz_zenoh::Imu> imu;
+  imu.node->stamp.sec = 77;
+  imu.node->stamp.nanosec = 88;
+  EXPECT_EQ(imu.Relay(""), "");
+  sensor_msgs::msg::Imu expected;
+  expected.header.stamp = imu.node->stamp;
+  expected.orientation.w = 0.0;
+  EXPECT_EQ(imu.Published(), expected);
+}
+
+TEST(ZenohToRosRelay, StampIsTheNodeClockNotTheWireTime)
+{
+  IntoRos<sensor_msgs::msg::Temperature, qz_zenoh::Temperature> relay;
+  relay.node->stamp.sec = 1000;
+  relay.node->stamp.nanosec = 1;
+  // time 12.5, frame_id "t"
+  EXPECT_EQ(relay.Relay(FromHex("09 00 00 00 00 00 00 29 40 12 01 74")), "");
+  EXPECT_EQ(relay.Published().header.stamp.sec, 1000);
+  EXPECT_EQ(relay.Published().header.stamp.nanosec, 1u);
+  EXPECT_EQ(relay.Published().header.frame_id, "t");
+  EXPECT_EQ(relay.node->clock_reads, 1);
+}
+
+TEST(ZenohToRosRelay, UInt8KeepsLowBits)
+{
+  IntoRos<std_msgs::msg::UInt8, qz_zenoh::UInt8> relay;
+  relay.Relay(FromHex("08 AC 02"));
+  EXPECT_EQ(relay.Published().data, 44);
+}
+
+TEST(ZenohToRosRelay, MalformedPayloadIsDroppedAndTheNextOneGoesThrough)
+{
+  IntoRos<std_msgs::msg::Int32, qz_zenoh::Int32> relay;
+  relay.id = 12;
+  EXPECT_EQ(relay.Relay(FromHex("08")), "[Bridge] protobuf parse error on publisher [12]\n");
+  EXPECT_TRUE(relay.node->published.empty());
+
+  EXPECT_EQ(relay.Relay(FromHex("08 05")), "");
+  ASSERT_EQ(relay.node->published.size(), 1u);
+  EXPECT_EQ(relay.Published().data, 5);
+}
+
+TEST(ZenohToRosRelay, IllFormedUtf8FailsTheParse)
+{
+  IntoRos<std_msgs::msg::String, qz_zenoh::String> relay;
+  // The protobuf runtime writes its own complaint first.
+  EXPECT_THAT(
+    relay.Relay(FromHex("0A 01 FF")),
+    EndsWith("[Bridge] protobuf parse error on publisher [3]\n"));
+  EXPECT_TRUE(relay.node->published.empty());
+}
+
+TEST(ZenohToRosRelay, PublishFailureIsReportedWithTheNodesText)
+{
+  IntoRos<std_msgs::msg::Bool, qz_zenoh::Bool> relay;
+  relay.id = -2;
+  relay.node->publish_error = true;
+  EXPECT_EQ(
+    relay.Relay(FromHex("08 01")),
+    "[Bridge] publish error [-2]: Publisher ID -2 not found\n");
+
+  relay.node->publish_error = false;
+  EXPECT_EQ(relay.Relay(FromHex("08 01")), "");
+  EXPECT_TRUE(relay.Published().data);
+}
+
+// A point whose time_from_start cannot be a Duration is dropped, not cast.
+TEST(ZenohToRosRelay, TrajectoryPointWithoutDurationFormIsDropped)
+{
+  IntoRos<trajectory_msgs::msg::JointTrajectoryPoint, qz_zenoh::JointTrajectoryPoint> relay;
+  qz_zenoh::JointTrajectoryPoint wire;
+  wire.set_time_from_start(std::numeric_limits<double>::infinity());
+  EXPECT_EQ(
+    relay.Relay(wire.SerializeAsString()),
+    "[Bridge] publish error [3]: time_from_start inf s has no Duration form\n");
+  EXPECT_TRUE(relay.node->published.empty());
+
+  wire.set_time_from_start(-0.5);
+  EXPECT_EQ(relay.Relay(wire.SerializeAsString()), "");
+  EXPECT_EQ(relay.Published().time_from_start.sec, -1);
+  EXPECT_EQ(relay.Published().time_from_start.nanosec, 500000000u);
+  EXPECT_EQ(relay.node->clock_reads, 0);  // no header, so no clock
+}
+
+template<typename RosT, typename ProtoT>
+std::string OutOfRos(const RosT & message)
+{
+  FakeSession session;
+  RosToZenohRelay<RosT, ProtoT, FakeSession>{session, "qz/b/data/t"}(message);
+  EXPECT_EQ(session.puts.size(), 1u);
+  EXPECT_EQ(session.puts.at(0).key, "qz/b/data/t");
+  return ToHex(session.puts.at(0).bytes);
+}
+
+TEST(RosToZenohRelay, PutsTheSerializedMessageOnItsKey)
+{
+  EXPECT_EQ((OutOfRos<std_msgs::msg::Empty, qz_zenoh::Empty>({})), "");
+  EXPECT_EQ(
+    (OutOfRos<std_msgs::msg::Int32, qz_zenoh::Int32>(std_msgs::msg::Int32{-1})),
+    "08 FF FF FF FF FF FF FF FF FF 01");
+
+  sensor_msgs::msg::Range range;
+  range.header.stamp.sec = -1;
+  range.header.stamp.nanosec = 500000000;
+  EXPECT_EQ(
+    (OutOfRos<sensor_msgs::msg::Range, qz_zenoh::Range>(range)),
+    "09 00 00 00 00 00 00 E0 BF");
+}
+
+TEST(RosToZenohRelay, IllFormedUtf8StillGoesOut)
+{
+  ::testing::internal::CaptureStderr();
+  const std::string hex =
+    OutOfRos<std_msgs::msg::String, qz_zenoh::String>(std_msgs::msg::String{"\xFF"});
+  const std::string complaint = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(hex, "0A 01 FF");
+  EXPECT_THAT(complaint, HasSubstr("qz_zenoh.String.value"));
+}
+
+}  // namespace
+}  // namespace QzRos2Bridge
