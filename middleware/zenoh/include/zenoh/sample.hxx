@@ -33,7 +33,7 @@ class Sample {
     return std::cref(*attachment_);
   }
   Sample clone() const {
-    return Sample(key_expr_, payload_.clone(), kind_, encoding_,
+    return Sample(key_expr_.clone(), payload_.clone(), kind_, encoding_,
                   attachment_ ? std::optional<Bytes>(attachment_->clone()) : std::nullopt);
   }
 

@@ -1,0 +1,104 @@
+#include "routing/reply_sinks.hpp"
+
+#include "routing/face.hpp"
+#include "session/access.hpp"
+
+namespace zenoh::routing {
+
+proto::Encoding to_wire(const Encoding& e) {
+  proto::Encoding w;
+  w.id = e.id();
+  if (!e.schema().empty()) w.schema = e.schema();
+  return w;
+}
+
+Encoding from_wire(const proto::Encoding& e) {
+  return Encoding(static_cast<uint16_t>(e.id > 0xFFFF ? 0xFFFF : e.id), e.schema.value_or(std::string()));
+}
+
+Id to_id(const proto::ZenohId& zid) {
+  std::array<uint8_t, 16> bytes{};
+  for (std::size_t i = 0; i < zid.size && i < bytes.size(); ++i) bytes[i] = zid.bytes[i];
+  return Id(bytes);
+}
+
+proto::Bytes to_wire_bytes(const Bytes& b) {
+  auto v = b.view();
+  return proto::Bytes(v.begin(), v.end());
+}
+
+namespace {
+// Replies travel with Data priority and blocking congestion control, as queries do.
+const proto::QoS kReplyQoS = proto::QoS::make(proto::Priority::Data, true);
+}  // namespace
+
+RemoteReplySink::~RemoteReplySink() {
+  proto::ResponseFinal fin;
+  fin.request_id = rid_;
+  fin.ext.qos = kReplyQoS;
+  send(fin);
+}
+
+bool RemoteReplySink::send(proto::NetworkMessage&& msg) {
+  auto link = link_.lock();
+  if (!link) return false;
+  return link->send(msg, true, transport::Link::SendMode::Block) == transport::Link::SendResult::Queued;
+}
+
+bool RemoteReplySink::send_sample(const std::string& key, Bytes payload, SampleKind kind, const Encoding& encoding,
+                                  std::optional<Bytes> attachment) {
+  proto::Response resp;
+  resp.request_id = rid_;
+  resp.key = full_wire_key(key);
+  resp.ext.qos = kReplyQoS;
+  resp.responder = proto::EntityGlobalId{zid_, 0};
+  proto::Reply reply;
+  if (kind == Z_SAMPLE_KIND_DELETE) {
+    proto::Del del;
+    if (attachment) del.attachment = to_wire_bytes(*attachment);
+    reply.body = std::move(del);
+  } else {
+    proto::Put put;
+    put.encoding = to_wire(encoding);
+    if (attachment) put.attachment = to_wire_bytes(*attachment);
+    put.payload = to_wire_bytes(payload);
+    reply.body = std::move(put);
+  }
+  resp.body = std::move(reply);
+  return send(std::move(resp));
+}
+
+bool RemoteReplySink::send_error(Bytes payload, const Encoding& encoding) {
+  proto::Response resp;
+  resp.request_id = rid_;
+  resp.ext.qos = kReplyQoS;
+  resp.responder = proto::EntityGlobalId{zid_, 0};
+  proto::Err err;
+  err.encoding = to_wire(encoding);
+  err.payload = to_wire_bytes(payload);
+  resp.body = std::move(err);
+  return send(std::move(resp));
+}
+
+LocalReplySink::LocalReplySink(std::shared_ptr<detail::GetState> get, const proto::ZenohId& zid)
+    : get_(std::move(get)), replier_(to_id(zid)) {
+  get_->add_source();
+}
+
+bool LocalReplySink::send_sample(const std::string& key, Bytes payload, SampleKind kind, const Encoding& encoding,
+                                 std::optional<Bytes> attachment) {
+  ZResult err = Z_OK;
+  KeyExpr ke(key, false, &err);
+  if (err != Z_OK) return false;
+  Reply reply(Sample(std::move(ke), std::move(payload), kind, encoding, std::move(attachment)), replier_);
+  get_->deliver(reply);
+  return true;
+}
+
+bool LocalReplySink::send_error(Bytes payload, const Encoding& encoding) {
+  Reply reply(ReplyError(std::move(payload), encoding), replier_);
+  get_->deliver(reply);
+  return true;
+}
+
+}  // namespace zenoh::routing

@@ -1,0 +1,44 @@
+#pragma once
+// INIT/OPEN exchange on a fresh TCP connection, as acceptor or as initiator.
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "protocol/core.hpp"
+#include "protocol/stream.hpp"
+#include "protocol/transport_messages.hpp"
+#include "transport/tcp_socket.hpp"
+
+namespace zenoh::transport {
+
+/// What this side brings to a handshake.
+struct LocalIdentity {
+  proto::ZenohId zid;
+  proto::WhatAmI whatami = proto::WhatAmI::Peer;
+  std::uint64_t lease_ms = 10'000;
+  std::uint16_t batch_size = proto::SizeParams::kDefaultBatchSize;
+  std::chrono::milliseconds timeout{10'000};
+};
+
+/// The agreed parameters of an established session.
+struct LinkParams {
+  proto::ZenohId remote_zid;
+  proto::WhatAmI remote_whatami = proto::WhatAmI::Peer;
+  std::uint16_t batch_size = proto::SizeParams::kDefaultBatchSize;
+  unsigned sn_bits = 32;
+  std::uint64_t remote_lease_ms = 10'000;
+  std::uint64_t tx_initial_sn = 0;
+  std::uint64_t rx_initial_sn = 0;
+};
+
+/// Runs the handshake; false with a one-line reason on failure. `reader` keeps
+/// whatever bytes followed the handshake on the stream.
+bool accept_handshake(const Socket& socket, proto::BatchReader& reader, const LocalIdentity& self, LinkParams& out,
+                      std::string& error);
+bool initiate_handshake(const Socket& socket, proto::BatchReader& reader, const LocalIdentity& self,
+                        LinkParams& out, std::string& error);
+
+/// Sends one transport message as its own batch.
+bool send_transport_message(const Socket& socket, const proto::TransportMessage& msg);
+
+}  // namespace zenoh::transport

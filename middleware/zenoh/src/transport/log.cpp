@@ -1,0 +1,14 @@
+#include "transport/log.hpp"
+
+#include <cstdio>
+#include <string>
+
+namespace zenoh::transport {
+void log_line(std::string_view text) {
+  std::string line = "[zenoh] ";
+  line.append(text);
+  line.push_back('\n');
+  std::fwrite(line.data(), 1, line.size(), stderr);  // one write: lines from threads never interleave
+  std::fflush(stderr);
+}
+}  // namespace zenoh::transport
