@@ -7,6 +7,7 @@
 // run on the thread calling shutdown(), with no lock of the context held.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -97,7 +98,11 @@ public:
   std::shared_ptr<const qz_rcl::RclContext> get_rcl_context() const;
 
 private:
+  enum class State { NotInitialized, Valid, ShuttingDown, ShutDown };
+
   mutable std::recursive_mutex init_mutex_;
+  // Valid and ShuttingDown (pre-shutdown callbacks running) count as valid.
+  std::atomic<State> state_{State::NotInitialized};
   std::shared_ptr<qz_rcl::RclContext> rcl_context_;
   InitOptions init_options_;
   std::string shutdown_reason_;

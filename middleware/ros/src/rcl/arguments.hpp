@@ -69,6 +69,11 @@ ParsedArguments parse_arguments(const std::vector<std::string> & args);
 // throws with prefix "failed to initialize rcl".
 ParsedArguments parse_global_arguments(const std::vector<std::string> & args);
 
+// Throws RCLInvalidROSArgsError with `prefix` for a malformed flag value;
+// unknown ROS arguments are left in unparsed_ros_args.
+ParsedArguments parse_arguments_or_throw(
+  const std::vector<std::string> & args, const std::string & prefix);
+
 // For NodeOptions::arguments: throws RCLInvalidROSArgsError with prefix
 // "failed to parse arguments", then UnknownROSArgsError for unknown ROS args.
 ParsedArguments parse_node_arguments(const std::vector<std::string> & args);

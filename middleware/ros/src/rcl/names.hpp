@@ -54,12 +54,14 @@ std::string expand_topic_or_service_name(
   const std::string & name, const std::string & node_name, const std::string & namespace_,
   bool is_service = false);
 
-// expand_topic_or_service_name, then the remap rules (node-local before
-// global, first match wins), then the full-name check. What get_topic_name()
-// of the publisher or subscription returns.
+// Expansion, then the remap rules (node-local before global, first match
+// wins), then the full-name check: what get_topic_name() of the publisher or
+// subscription returns. A bad name throws as expand_topic_or_service_name
+// does; other failures throw RCLError with `failure_prefix` ("could not
+// create publisher" / "could not create subscription").
 std::string resolve_topic_name(
   const std::string & name, const NodeNames & node,
   const ParsedArguments * local_arguments, const ParsedArguments * global_arguments,
-  bool is_service = false);
+  bool is_service = false, const std::string & failure_prefix = "could not create publisher");
 
 }  // namespace qz_rcl

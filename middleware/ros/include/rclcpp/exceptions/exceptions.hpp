@@ -93,23 +93,18 @@ public:
   std::string formatted_message;
 };
 
-// what(): "<prefix>: <formatted_message>" (no ": " when the prefix is empty).
+// The constructors take the prefix already joined ("<prefix>: "), so
+// what() = prefix + formatted_message; throw_from_rcl_error() joins it.
 class RCLError : public RCLErrorBase, public std::runtime_error
 {
 public:
-  RCLError(rcl_ret_t ret, const std::string & message, const std::string & file,
-    std::size_t line, const std::string & prefix);
   RCLError(const RCLErrorBase & base_exc, const std::string & prefix);
 };
 
 class RCLBadAlloc : public RCLErrorBase, public std::bad_alloc
 {
 public:
-  RCLBadAlloc(const RCLErrorBase & base_exc);
-  const char * what() const noexcept override;
-
-private:
-  std::string what_;
+  explicit RCLBadAlloc(const RCLErrorBase & base_exc);
 };
 
 class RCLInvalidArgument : public RCLErrorBase, public std::invalid_argument
