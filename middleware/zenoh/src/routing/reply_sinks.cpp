@@ -27,6 +27,32 @@ proto::Bytes to_wire_bytes(const Bytes& b) {
   return proto::Bytes(v.begin(), v.end());
 }
 
+proto::PushBody to_wire_body(SampleKind kind, const Bytes& payload, const std::optional<Encoding>& encoding,
+                             const std::optional<Bytes>& attachment) {
+  if (kind == Z_SAMPLE_KIND_DELETE) {
+    proto::Del del;
+    if (attachment) del.attachment = to_wire_bytes(*attachment);
+    return del;
+  }
+  proto::Put put;
+  if (encoding) put.encoding = to_wire(*encoding);
+  if (attachment) put.attachment = to_wire_bytes(*attachment);
+  put.payload = to_wire_bytes(payload);
+  return put;
+}
+
+Sample sample_from_wire(KeyExpr key, proto::PushBody&& body) {
+  auto take = [](std::optional<proto::Bytes>& a) -> std::optional<Bytes> {
+    if (!a) return std::nullopt;
+    return detail::Access::bytes_from_vector(std::move(*a));
+  };
+  if (auto* put = std::get_if<proto::Put>(&body))
+    return Sample(std::move(key), detail::Access::bytes_from_vector(std::move(put->payload)), Z_SAMPLE_KIND_PUT,
+                  from_wire(put->encoding), take(put->attachment));
+  auto& del = std::get<proto::Del>(body);
+  return Sample(std::move(key), Bytes(), Z_SAMPLE_KIND_DELETE, Encoding(), take(del.attachment));
+}
+
 namespace {
 // Replies travel with Data priority and blocking congestion control, as queries do.
 const proto::QoS kReplyQoS = proto::QoS::make(proto::Priority::Data, true);
@@ -53,17 +79,7 @@ bool RemoteReplySink::send_sample(const std::string& key, Bytes payload, SampleK
   resp.ext.qos = kReplyQoS;
   resp.responder = proto::EntityGlobalId{zid_, 0};
   proto::Reply reply;
-  if (kind == Z_SAMPLE_KIND_DELETE) {
-    proto::Del del;
-    if (attachment) del.attachment = to_wire_bytes(*attachment);
-    reply.body = std::move(del);
-  } else {
-    proto::Put put;
-    put.encoding = to_wire(encoding);
-    if (attachment) put.attachment = to_wire_bytes(*attachment);
-    put.payload = to_wire_bytes(payload);
-    reply.body = std::move(put);
-  }
+  reply.body = to_wire_body(kind, payload, encoding, attachment);
   resp.body = std::move(reply);
   return send(std::move(resp));
 }

@@ -46,5 +46,10 @@ proto::Encoding to_wire(const Encoding& e);
 Encoding from_wire(const proto::Encoding& e);
 Id to_id(const proto::ZenohId& zid);
 proto::Bytes to_wire_bytes(const Bytes& b);
+/// PUT or DEL body of a sample about to be sent.
+proto::PushBody to_wire_body(SampleKind kind, const Bytes& payload, const std::optional<Encoding>& encoding,
+                             const std::optional<Bytes>& attachment);
+/// The sample a received PUT or DEL body stands for (payloads are moved, not copied).
+Sample sample_from_wire(KeyExpr key, proto::PushBody&& body);
 
 }  // namespace zenoh::routing

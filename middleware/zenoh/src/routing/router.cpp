@@ -245,17 +245,7 @@ bool Router::publish(Publication&& pub) {
     proto::Push push;
     push.key = full_wire_key(pub.key);
     push.ext.qos = data_qos(pub.priority, pub.congestion_control, pub.express);
-    if (pub.kind == Z_SAMPLE_KIND_DELETE) {
-      proto::Del del;
-      if (pub.attachment) del.attachment = to_wire_bytes(*pub.attachment);
-      push.body = std::move(del);
-    } else {
-      proto::Put put;
-      if (pub.encoding) put.encoding = to_wire(*pub.encoding);
-      if (pub.attachment) put.attachment = to_wire_bytes(*pub.attachment);
-      put.payload = to_wire_bytes(pub.payload);
-      push.body = std::move(put);
-    }
+    push.body = to_wire_body(pub.kind, pub.payload, pub.encoding, pub.attachment);
     const proto::NetworkMessage msg = std::move(push);
     const auto mode = pub.congestion_control == Z_CONGESTION_CONTROL_BLOCK ? Link::SendMode::Block : Link::SendMode::Drop;
     for (auto& link : remote) {
@@ -313,19 +303,8 @@ void Router::on_push(const std::shared_ptr<Link>& link, proto::Push&& push) {
   ZResult err = Z_OK;
   KeyExpr ke(*key, false, &err);
   if (err != Z_OK) return;
-  if (auto* put = std::get_if<proto::Put>(&push.body)) {
-    std::optional<Bytes> attachment;
-    if (put->attachment) attachment = detail::Access::bytes_from_vector(std::move(*put->attachment));
-    Sample sample(std::move(ke), detail::Access::bytes_from_vector(std::move(put->payload)), Z_SAMPLE_KIND_PUT,
-                  from_wire(put->encoding), std::move(attachment));
-    for (auto& e : local) e->deliver(sample);
-  } else {
-    auto& del = std::get<proto::Del>(push.body);
-    std::optional<Bytes> attachment;
-    if (del.attachment) attachment = detail::Access::bytes_from_vector(std::move(*del.attachment));
-    Sample sample(std::move(ke), Bytes(), Z_SAMPLE_KIND_DELETE, Encoding(), std::move(attachment));
-    for (auto& e : local) e->deliver(sample);
-  }
+  Sample sample = sample_from_wire(std::move(ke), std::move(push.body));
+  for (auto& e : local) e->deliver(sample);
 }
 
 // ---- queries ------------------------------------------------------------------------------
@@ -470,21 +449,8 @@ void Router::on_response(const std::shared_ptr<Link>& link, proto::Response&& re
   ZResult zerr = Z_OK;
   KeyExpr ke(*key, false, &zerr);
   if (zerr != Z_OK) return;
-  auto& body = std::get<proto::Reply>(resp.body).body;
-  if (auto* put = std::get_if<proto::Put>(&body)) {
-    std::optional<Bytes> attachment;
-    if (put->attachment) attachment = detail::Access::bytes_from_vector(std::move(*put->attachment));
-    Reply reply(Sample(std::move(ke), detail::Access::bytes_from_vector(std::move(put->payload)), Z_SAMPLE_KIND_PUT,
-                       from_wire(put->encoding), std::move(attachment)),
-                replier);
-    state->deliver(reply);
-  } else {
-    auto& del = std::get<proto::Del>(body);
-    std::optional<Bytes> attachment;
-    if (del.attachment) attachment = detail::Access::bytes_from_vector(std::move(*del.attachment));
-    Reply reply(Sample(std::move(ke), Bytes(), Z_SAMPLE_KIND_DELETE, Encoding(), std::move(attachment)), replier);
-    state->deliver(reply);
-  }
+  Reply reply(sample_from_wire(std::move(ke), std::move(std::get<proto::Reply>(resp.body).body)), replier);
+  state->deliver(reply);
 }
 
 void Router::on_response_final(const std::shared_ptr<Link>& link, const proto::ResponseFinal& fin) {
