@@ -19,6 +19,10 @@ zenoh::Config PeerConfig(const std::string& connect_endpoint) {
 PeerLink::PeerLink(const std::string& connect_endpoint)
     : session_(zenoh::Session::open(PeerConfig(connect_endpoint))) {}
 
+PeerLink PeerLink::FromConfig(const std::string& config_json) {
+  return PeerLink(zenoh::Session::open(zenoh::Config::from_str(config_json)));
+}
+
 std::vector<QueryReply> PeerLink::Query(const std::string& key, const std::string* payload,
                                         std::chrono::milliseconds timeout) const {
   struct Shared {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zenoh.hxx"
@@ -20,6 +21,8 @@ struct QueryReply {
 class PeerLink {
  public:
   explicit PeerLink(const std::string& connect_endpoint);
+  // From a whole Zenoh configuration text.
+  static PeerLink FromConfig(const std::string& config_json);
 
   // Sends a query (with a payload unless `payload` is null) and waits until
   // every reply is in or the timeout passed.
@@ -33,7 +36,11 @@ class PeerLink {
   int Listen(const std::string& key, const std::function<bool(const std::string&)>& on_payload,
              std::chrono::milliseconds timeout) const;
 
+  // For callers that keep their own entities (the benchmark).
+  const zenoh::Session& Session() const { return session_; }
+
  private:
+  explicit PeerLink(zenoh::Session session) : session_(std::move(session)) {}
   zenoh::Session session_;
 };
 
