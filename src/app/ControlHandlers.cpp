@@ -60,9 +60,6 @@ ControlResponse CreateChannel(Direction direction, const Request& request, Chann
              ? backend.CreatePublisher(request.msg_type(), request.topic_name(), data_key, qos)
              : backend.CreateSubscriber(request.msg_type(), request.topic_name(), data_key, qos);
   } catch (const std::exception& error) {
-    if (direction == Direction::kSubscriber) {
-      backend.ReleaseFailedSubscriber(data_key);
-    }
     return MakeResponse(request.request_id(), qz_zenoh::CONTROL_STATUS_INTERNAL_ERROR, 0,
                         error.what());
   }

@@ -23,16 +23,15 @@ class ChannelBackend {
 
   virtual const std::string& KeyPrefix() const = 0;
   virtual bool HasType(const std::string& msg_type) const = 0;
-  // Run the type's factory and give the new id; may throw std::exception.
+  // Run the type's factory and give the new id; may throw std::exception. A
+  // factory that fails undoes its own part, so the caller has nothing to
+  // release: releasing the key here could stop another live channel on it.
   virtual std::int32_t CreatePublisher(const std::string& msg_type, const std::string& topic_name,
                                        const std::string& data_key,
                                        const qz_zenoh::Ros2QoSConfig& qos) = 0;
   virtual std::int32_t CreateSubscriber(const std::string& msg_type, const std::string& topic_name,
                                         const std::string& data_key,
                                         const qz_zenoh::Ros2QoSConfig& qos) = 0;
-  // A failed create-subscriber may leave its own use of the key's Zenoh
-  // publisher behind; release only that use, never another channel's.
-  virtual void ReleaseFailedSubscriber(const std::string& data_key) = 0;
   // Release the ROS entity of the id, then the channel's use of the key.
   virtual void RemovePublisher(std::int32_t publisher_id, const std::string& data_key) = 0;
   virtual void RemoveSubscriber(std::int32_t subscriber_id, const std::string& data_key) = 0;

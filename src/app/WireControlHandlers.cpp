@@ -33,10 +33,6 @@ class BridgeChannelBackend final : public ChannelBackend {
     return types_.CreateSubscriber(msg_type, node_, session_, topic_name, data_key, qos);
   }
 
-  void ReleaseFailedSubscriber(const std::string& data_key) override {
-    session_.UndeclarePublisher(data_key, kFailedChannelId);
-  }
-
   void RemovePublisher(std::int32_t publisher_id, const std::string& data_key) override {
     node_->RemovePublisher(publisher_id);
     session_.RemoveSubscription(data_key, publisher_id);
@@ -44,7 +40,7 @@ class BridgeChannelBackend final : public ChannelBackend {
 
   void RemoveSubscriber(std::int32_t subscriber_id, const std::string& data_key) override {
     node_->RemoveSubscriber(subscriber_id);
-    session_.UndeclarePublisher(data_key, subscriber_id);
+    session_.UndeclarePublisher(data_key);
   }
 
   void LogInfo(const std::string& line) override {
@@ -52,8 +48,6 @@ class BridgeChannelBackend final : public ChannelBackend {
   }
 
  private:
-  static constexpr std::int32_t kFailedChannelId = -1;
-
   std::shared_ptr<QzRosNode> node_;
   ZenohSession& session_;
   const TypeRegistry& types_;

@@ -33,9 +33,6 @@ class FakeChannelBackend : public ChannelBackend {
                                 const qz_zenoh::Ros2QoSConfig& qos) override {
     return Create("create subscriber", next_subscriber_id, msg_type, topic_name, data_key, qos);
   }
-  void ReleaseFailedSubscriber(const std::string& data_key) override {
-    calls.push_back("release failed subscriber " + data_key);
-  }
   void RemovePublisher(std::int32_t id, const std::string& data_key) override {
     calls.push_back("remove publisher " + std::to_string(id) + " " + data_key);
   }

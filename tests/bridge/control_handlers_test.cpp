@@ -189,7 +189,7 @@ TEST_F(ControlHandlersTest, FailedCreatePublisherRepliesTheErrorAndRecordsNothin
             1u);
 }
 
-TEST_F(ControlHandlersTest, FailedCreateSubscriberReleasesOnlyItsOwnUseOfTheKey) {
+TEST_F(ControlHandlersTest, FailedCreateSubscriberLeavesTheLiveChannelOnItsKeyAlone) {
   ASSERT_EQ(HandleCreateSubscriber(CreateSubscriberRequest(1, "/imu", "sensor_msgs/msg/Imu"),
                                    backend, channels)
                 .status(),
@@ -200,9 +200,9 @@ TEST_F(ControlHandlersTest, FailedCreateSubscriberReleasesOnlyItsOwnUseOfTheKey)
                                      backend, channels),
               2, qz_zenoh::CONTROL_STATUS_INTERNAL_ERROR, 0, backend.create_failure);
   const std::string key = kPrefix + "/data/imu";
+  // Only the factory call: the handler releases nothing of the shared key.
   const std::vector<std::string> expected = {
       "create subscriber sensor_msgs/msg/Imu /imu " + key,
-      "release failed subscriber " + key,
   };
   EXPECT_EQ(backend.calls, expected);
   // The live channel on the same key stays recorded.
