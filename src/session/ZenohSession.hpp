@@ -105,8 +105,11 @@ class ZenohSession {
   void HandleInfoQuery(const zenoh::Query& query, const std::string& key);
   static void HandleSample(const zenoh::Sample& sample, const PayloadCallback& callback);
 
+  // Both with the session lock held and the session running.
+  void DeclarePublisherLocked(const std::string& key);
+  void DeclareSubscriberLocked(const std::string& key, PayloadCallback callback, std::int32_t channel_id);
+
   void DeclareEndpoints();
-  void DeclarePending();
   // Undeclares the endpoints, empties tables and queues, closes the session.
   void TearDown();
 

@@ -1,0 +1,80 @@
+// The publisher and subscriber endpoints: decode a create or remove request,
+// hand it to its handler, send the handler's response back.
+#include <climits>
+#include <exception>
+#include <stdexcept>
+
+#include "ZenohSession.hpp"
+#include "ZenohSessionImpl.hpp"
+
+namespace QzRos2Bridge {
+
+qz_zenoh::ControlResponse MakeErrorResponse(std::uint32_t request_id, const std::string& message) {
+  qz_zenoh::ControlResponse response;
+  response.set_request_id(request_id);
+  response.set_status(qz_zenoh::CONTROL_STATUS_INTERNAL_ERROR);
+  response.set_result_id(0);
+  response.set_error_message(message);
+  return response;
+}
+
+namespace {
+
+void SendErrorReply(const zenoh::Query& query, const std::string& text) { query.reply_err(zenoh::Bytes(text)); }
+
+template <class Message>
+bool ParseWhole(Message& message, const std::string& bytes) {
+  return bytes.size() <= static_cast<std::size_t>(INT_MAX) &&
+         message.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+// One procedure for both endpoints. A well-formed remove request parses as a
+// create request with an empty topic name, which is how the two are told
+// apart; bytes that do not even parse as a create are neither and reach no
+// handler.
+template <class CreateRequest, class RemoveRequest, class CreateSlot, class RemoveSlot>
+void HandleChannelQuery(const zenoh::Query& query, const std::string& key, const CreateSlot& create_slot,
+                        const RemoveSlot& remove_slot, const char* failure_line) {
+  try {
+    const auto payload = query.get_payload();
+    if (!payload) {
+      SendErrorReply(query, "missing payload");
+      return;
+    }
+    const std::string bytes = payload->get().as_string();
+    qz_zenoh::ControlResponse response;
+    CreateRequest create;
+    if (!ParseWhole(create, bytes)) throw std::runtime_error("malformed request");
+    if (!create.topic_name().empty()) {
+      response = create_slot ? create_slot(create) : MakeErrorResponse(create.request_id(), "no handler");
+    } else {
+      RemoveRequest remove;
+      (void)ParseWhole(remove, bytes);  // used as the parse left it
+      response = remove_slot ? remove_slot(remove) : MakeErrorResponse(remove.request_id(), "no handler");
+    }
+    std::string reply;
+    response.SerializeToString(&reply);
+    SendReply(query, key, reply);
+  } catch (const std::exception& error) {
+    WriteErr(std::string(failure_line) + error.what());
+    try {
+      SendErrorReply(query, error.what());
+    } catch (const std::exception&) {
+      // The peer cannot be told; the line above is the record.
+    }
+  }
+}
+
+}  // namespace
+
+void ZenohSession::HandlePublisherQuery(const zenoh::Query& query, const std::string& key) {
+  HandleChannelQuery<qz_zenoh::ControlCreatePublisher, qz_zenoh::ControlRemovePublisher>(
+      query, key, create_publisher_handler_, remove_publisher_handler_, "control/publisher queryable error: ");
+}
+
+void ZenohSession::HandleSubscriberQuery(const zenoh::Query& query, const std::string& key) {
+  HandleChannelQuery<qz_zenoh::ControlCreateSubscriber, qz_zenoh::ControlRemoveSubscriber>(
+      query, key, create_subscriber_handler_, remove_subscriber_handler_, "control/subscriber queryable error: ");
+}
+
+}  // namespace QzRos2Bridge

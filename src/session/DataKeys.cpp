@@ -1,0 +1,98 @@
+// Per-key Zenoh publishers and subscribers, and the put and sample paths.
+// Every public operation here holds the session lock to its end, Zenoh calls
+// included; samples are delivered without it.
+#include <exception>
+#include <utility>
+
+#include "ZenohSession.hpp"
+#include "ZenohSessionImpl.hpp"
+
+namespace QzRos2Bridge {
+
+void ZenohSession::DeclarePublisher(const std::string& key) {
+  const std::lock_guard<std::mutex> lock(impl_->mutex);
+  if (!impl_->running) {
+    impl_->pending_publisher_keys.push_back(key);
+    return;
+  }
+  DeclarePublisherLocked(key);
+}
+
+void ZenohSession::DeclarePublisherLocked(const std::string& key) {
+  const auto found = impl_->publishers.find(key);
+  if (found != impl_->publishers.end()) {
+    ++found->second.uses;
+    return;
+  }
+  zenoh::Publisher publisher = impl_->session->declare_publisher(zenoh::KeyExpr(key));
+  impl_->publishers.emplace(key, PublishedKey{std::move(publisher), 1});
+}
+
+void ZenohSession::UndeclarePublisher(const std::string& key) {
+  const std::lock_guard<std::mutex> lock(impl_->mutex);
+  if (!impl_->running) return;
+  const auto found = impl_->publishers.find(key);
+  if (found == impl_->publishers.end()) return;
+  if (--found->second.uses == 0) impl_->publishers.erase(found);
+}
+
+void ZenohSession::AddSubscription(const std::string& key, PayloadCallback callback, std::int32_t channel_id) {
+  const std::lock_guard<std::mutex> lock(impl_->mutex);
+  if (!impl_->running) {
+    impl_->pending_subscriptions.push_back(PendingSubscription{key, std::move(callback), channel_id});
+    return;
+  }
+  DeclareSubscriberLocked(key, std::move(callback), channel_id);
+}
+
+void ZenohSession::DeclareSubscriberLocked(const std::string& key, PayloadCallback callback,
+                                           std::int32_t channel_id) {
+  const auto found = impl_->subscribers.find(key);
+  if (found != impl_->subscribers.end()) {
+    // The key's subscriber already feeds an older channel; this one stands by.
+    found->second.channels->Add(channel_id, std::move(callback));
+    return;
+  }
+  auto channels = std::make_shared<SubscriptionChannels>();
+  channels->Add(channel_id, std::move(callback));
+  zenoh::KeyExpr key_expr(key);
+  zenoh::Subscriber<void> subscriber = impl_->session->declare_subscriber(
+      key_expr,
+      [channels](const zenoh::Sample& sample) {
+        if (const auto callback = channels->Oldest()) HandleSample(sample, *callback);
+      },
+      [] {});
+  impl_->subscribers.emplace(key, SubscribedKey{std::move(channels), std::move(subscriber)});
+}
+
+void ZenohSession::RemoveSubscription(const std::string& key, std::int32_t channel_id) {
+  const std::lock_guard<std::mutex> lock(impl_->mutex);
+  if (!impl_->running) return;
+  const auto found = impl_->subscribers.find(key);
+  if (found == impl_->subscribers.end()) return;
+  if (found->second.channels->Remove(channel_id) && found->second.channels->Empty()) {
+    impl_->subscribers.erase(found);
+  }
+}
+
+void ZenohSession::Publish(const std::string& key, const std::string& payload) {
+  const std::lock_guard<std::mutex> lock(impl_->mutex);
+  if (!impl_->running) return;
+  const auto found = impl_->publishers.find(key);
+  if (found == impl_->publishers.end()) {
+    WriteErr("Publish: no publisher declared for " + key);
+    return;
+  }
+  try {
+    found->second.publisher.put(zenoh::Bytes(payload));
+  } catch (const std::exception& error) {
+    WriteErr("Publish error on " + key + ": " + error.what());
+  }
+}
+
+void ZenohSession::HandleSample(const zenoh::Sample& sample, const PayloadCallback& callback) {
+  const std::string bytes = sample.get_payload().as_string();
+  callback(std::string_view(bytes));
+}
+
+}  // namespace QzRos2Bridge
