@@ -22,15 +22,16 @@ Result<std::uint16_t> Reader::u16_le(const char* what) noexcept {
 }
 
 Result<std::uint64_t> Reader::zint(const char* what) noexcept {
+  const std::size_t start = offset();
   std::uint64_t value = 0;
   for (std::size_t i = 0; i < kMaxVarintSize - 1; ++i) {
-    if (pos_ >= data_.size()) return error(ErrorKind::Truncated, what);
+    if (pos_ >= data_.size()) return Error{ErrorKind::Truncated, what, start};
     const std::uint8_t b = data_[pos_++];
     value |= static_cast<std::uint64_t>(b & 0x7f) << (7 * i);
     if ((b & 0x80) == 0) return value;
   }
   // Ninth byte: all 8 bits are payload, so a u64 never needs more.
-  if (pos_ >= data_.size()) return error(ErrorKind::Truncated, what);
+  if (pos_ >= data_.size()) return Error{ErrorKind::Truncated, what, start};
   value |= static_cast<std::uint64_t>(data_[pos_++]) << 56;
   return value;
 }
@@ -46,7 +47,7 @@ Result<ByteView> Reader::zslice(const char* what, std::uint64_t max_len) noexcep
   const std::size_t start = offset();
   ZP_TRY(std::uint64_t len, zint(what));
   if (len > max_len) return Error{ErrorKind::Overflow, what, start};
-  if (len > remaining()) return error(ErrorKind::Truncated, what);
+  if (len > remaining()) return Error{ErrorKind::Truncated, what, start};
   return take(static_cast<std::size_t>(len), what);
 }
 

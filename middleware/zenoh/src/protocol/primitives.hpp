@@ -38,6 +38,7 @@ class Reader {
   // Offset of the next byte, counted from the start of the outermost decoded span.
   std::size_t offset() const noexcept { return base_ + pos_; }
 
+  // Errors carry the offset where the failing field starts.
   Error error(ErrorKind kind, const char* what) const noexcept { return Error{kind, what, offset()}; }
 
   Result<std::uint8_t> u8(const char* what) noexcept;
