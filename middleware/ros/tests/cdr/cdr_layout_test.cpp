@@ -11,26 +11,14 @@
 #include "cdr/cdr_decoder.hpp"
 #include "cdr/cdr_encoder.hpp"
 #include "msg/descriptors/all.hpp"
+#include "type_support_calls.hpp"
 
 namespace
 {
 
-using Bytes = std::vector<std::uint8_t>;
-using rosidl_typesupport_qz::get_message_type_support;
-
-template<typename T>
-Bytes serialize(const T & message)
-{
-  Bytes out;
-  get_message_type_support<T>().serialize(&message, out);
-  return out;
-}
-
-template<typename T>
-bool deserialize(const Bytes & bytes, T & message)
-{
-  return get_message_type_support<T>().deserialize(bytes.data(), bytes.size(), &message);
-}
+using qz_ros_test::Bytes;
+using qz_ros_test::deserialize;
+using qz_ros_test::serialize;
 
 TEST(CdrLayout, KnownPayloads)
 {

@@ -7,18 +7,14 @@
 #include <vector>
 
 #include "msg/descriptors/all.hpp"
+#include "type_support_calls.hpp"
 
 namespace
 {
 
-using Bytes = std::vector<std::uint8_t>;
+using qz_ros_test::Bytes;
+using qz_ros_test::deserialize;
 using rosidl_typesupport_qz::get_message_type_support;
-
-template<typename T>
-bool deserialize(const Bytes & bytes, T & message)
-{
-  return get_message_type_support<T>().deserialize(bytes.data(), bytes.size(), &message);
-}
 
 template<typename T>
 bool deserialize(const Bytes & bytes)
@@ -153,8 +149,7 @@ TEST(CdrMalformed, BoundedStringsRefuseMoreThanTheirBound)
     rmw_dds_common::msg::NodeEntitiesInfo node;
     node.node_namespace = "/";
     node.node_name = std::string(length, 'n');
-    Bytes bytes;
-    get_message_type_support<rmw_dds_common::msg::NodeEntitiesInfo>().serialize(&node, bytes);
+    const Bytes bytes = qz_ros_test::serialize(node);
     rmw_dds_common::msg::NodeEntitiesInfo decoded;
     EXPECT_EQ(deserialize(bytes, decoded), length <= 256) << length;
   }
