@@ -227,8 +227,12 @@ struct Writer {
     if (m.shm) w.z64(kExtOpenShm, *m.shm);
     if (m.auth) w.zbuf(kExtAuth, *m.auth);
     if (m.multilink) {
-      if (m.ack) w.unit(kExtMultiLinkAck);
-      else w.zbuf(kExtMultiLink, *m.multilink);
+      // An Ack's multilink is a bare marker; keep a buffer if one was received.
+      if (m.ack && m.multilink->empty()) {
+        w.unit(kExtMultiLinkAck);
+      } else {
+        w.zbuf(kExtMultiLink, *m.multilink);
+      }
     }
     if (m.lowlatency) w.unit(kExtLowLatency);
     if (m.compression) w.unit(kExtCompression);

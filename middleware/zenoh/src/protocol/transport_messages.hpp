@@ -57,7 +57,7 @@ struct Open {
   bool qos = false;                        // 0x01
   std::optional<std::uint64_t> shm;        // 0x22
   std::optional<Bytes> auth;               // 0x43
-  std::optional<Bytes> multilink;          // 0x44 (Syn, buffer) / 0x04 (Ack, unit: empty)
+  std::optional<Bytes> multilink;          // 0x44 buffer; an empty one in an Ack is sent as unit 0x04
   bool lowlatency = false;                 // 0x05
   bool compression = false;                // 0x06
   friend bool operator==(const Open&, const Open&) = default;

@@ -117,9 +117,7 @@ TEST(DamagedCaptures, BitFlippedBatchesDecodeToStableValuesOrFail) {
           std::vector<TransportMessage> first;
           if (!decode_batch(damaged, first).ok()) continue;
           Bytes again;
-          bool encodable = true;
-          for (const auto& m : first) encodable = encodable && encode(m, again).ok();
-          if (!encodable) continue;  // e.g. a flipped header now names a field beyond its bound
+          for (const auto& m : first) ASSERT_TRUE(encode(m, again).ok()) << scenario << " byte " << i;
           std::vector<TransportMessage> second;
           ASSERT_TRUE(decode_batch(again, second).ok()) << scenario << " byte " << i << " bit " << bit;
           ASSERT_EQ(second, first) << scenario << " byte " << i << " bit " << bit;
