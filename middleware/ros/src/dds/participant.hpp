@@ -49,6 +49,12 @@ public:
   qz_graph::EndpointCensus & census() { return census_; }
   Gid gid() const;
 
+  // Held while a DataWriter or DataReader is created or deleted: Fast DDS 2.9
+  // can crash when local endpoints of one participant are created and
+  // deleted from several threads at once (it pairs a new endpoint with a
+  // local one being deleted).
+  std::mutex & entities_mutex() { return entities_mutex_; }
+
   // The topic `name` of `type`, created on first use and counted. Throws
   // std::runtime_error when the name is taken by another type.
   eprosima::fastdds::dds::Topic * acquire_topic(const std::string & name, const rclcpp::detail::TypeOps & type);
@@ -70,6 +76,7 @@ private:
   eprosima::fastdds::dds::Subscriber * subscriber_ = nullptr;
   std::unique_ptr<qz_graph::GraphPublisher> graph_;
 
+  std::mutex entities_mutex_;
   std::mutex topics_mutex_;
   std::map<std::string, TopicEntry> topics_;
 };

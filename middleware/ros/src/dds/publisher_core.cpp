@@ -1,5 +1,6 @@
 #include "dds/publisher_core.hpp"
 
+#include <mutex>
 #include <stdexcept>
 
 #include "dds/dds_error.hpp"
@@ -25,6 +26,7 @@ PublisherCore::PublisherCore(std::shared_ptr<NodeCore> node, const std::string &
 : node_(std::move(node)), topic_name_(node_->resolve_topic_name(topic_name)), qos_(qos), listener_(*this)
 {
   dds::DataWriterQos writer_qos;
+  std::unique_lock<std::mutex> entities(node_->participant().entities_mutex());
   try {
     writer_qos = qz_dds::writer_qos(qos, type.support->type_hash);
     topic_ = node_->participant().acquire_topic("rt" + topic_name_, type);
@@ -37,6 +39,7 @@ PublisherCore::PublisherCore(std::shared_ptr<NodeCore> node, const std::string &
     node_->participant().release_topic(topic_);
     refuse("DDS refused the writer on '" + topic_name_ + "'");
   }
+  entities.unlock();
   gid_ = qz_dds::gid_of(writer_->guid());
   node_->participant().census().add(qz_graph::EndpointCensus::Kind::Writer, writer_->guid(), "rt" + topic_name_);
   node_->participant().graph().add_writer(node_->graph_key(), gid_);
@@ -46,6 +49,7 @@ PublisherCore::~PublisherCore()
 {
   node_->participant().graph().remove_writer(node_->graph_key(), gid_);
   node_->participant().census().remove(qz_graph::EndpointCensus::Kind::Writer, writer_->guid());
+  std::lock_guard<std::mutex> entities(node_->participant().entities_mutex());
   // Returns once no listener callback of this writer runs.
   node_->participant().publisher()->delete_datawriter(writer_);
   node_->participant().release_topic(topic_);

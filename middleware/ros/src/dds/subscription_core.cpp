@@ -1,6 +1,7 @@
 #include "dds/subscription_core.hpp"
 
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 #include <fastdds/dds/subscriber/SampleInfo.hpp>
@@ -33,6 +34,7 @@ SubscriptionCore::SubscriptionCore(std::shared_ptr<NodeCore> node, const std::st
   listener_(*this)
 {
   dds::DataReaderQos reader_qos;
+  std::unique_lock<std::mutex> entities(node_->participant().entities_mutex());
   try {
     reader_qos = qz_dds::reader_qos(qos, type.support->type_hash);
     topic_ = node_->participant().acquire_topic("rt" + topic_name_, type);
@@ -45,6 +47,7 @@ SubscriptionCore::SubscriptionCore(std::shared_ptr<NodeCore> node, const std::st
     node_->participant().release_topic(topic_);
     refuse("DDS refused the reader on '" + topic_name_ + "'");
   }
+  entities.unlock();
   gid_ = qz_dds::gid_of(reader_->guid());
   node_->participant().census().add(qz_graph::EndpointCensus::Kind::Reader, reader_->guid(), "rt" + topic_name_);
   node_->participant().graph().add_reader(node_->graph_key(), gid_);
@@ -54,6 +57,7 @@ SubscriptionCore::~SubscriptionCore()
 {
   node_->participant().graph().remove_reader(node_->graph_key(), gid_);
   node_->participant().census().remove(qz_graph::EndpointCensus::Kind::Reader, reader_->guid());
+  std::lock_guard<std::mutex> entities(node_->participant().entities_mutex());
   // Returns once no listener callback of this reader runs.
   node_->participant().subscriber()->delete_datareader(reader_);
   node_->participant().release_topic(topic_);
