@@ -32,4 +32,22 @@ std::int32_t CreatePublisherChannel(
   return id;
 }
 
+// ROS to Zenoh: the key's Zenoh publisher first (one more use of it), then
+// the ROS subscription that feeds it.
+template<typename RosT, typename ProtoT, typename Node, typename Session>
+std::int32_t CreateSubscriberChannel(
+  std::shared_ptr<Node> node, Session & session, const std::string & topic_name,
+  const std::string & data_key, const qz_zenoh::Ros2QoSConfig & qos)
+{
+  session.DeclarePublisher(data_key);
+  try {
+    return node->template AddSubscriber<RosT>(
+      topic_name, RosToZenohRelay<RosT, ProtoT, Session>{session, data_key}, qos);
+  } catch (...) {
+    // Releases only the use taken above; other channels on the key keep theirs.
+    session.UndeclarePublisher(data_key);
+    throw;
+  }
+}
+
 }  // namespace QzRos2Bridge

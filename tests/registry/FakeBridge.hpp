@@ -101,13 +101,15 @@ public:
     subscriptions[key] = std::move(callback);
   }
 
-  void DeclarePublisher(const std::string & key, std::int32_t channel_id)
+  void DeclarePublisher(const std::string & key)
   {
-    calls.push_back("DeclarePublisher " + key + " " + std::to_string(channel_id));
+    calls.push_back("DeclarePublisher " + key);
     if (fail_declare) {
       throw std::runtime_error("Failed to declare Publisher");
     }
   }
+
+  void UndeclarePublisher(const std::string & key) {calls.push_back("UndeclarePublisher " + key);}
 
   void Publish(const std::string & key, const std::string & bytes)
   {
