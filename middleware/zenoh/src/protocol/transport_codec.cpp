@@ -108,6 +108,7 @@ Result<TransportMessage> read_open(Reader& r, std::uint8_t header) noexcept {
   return TransportMessage{std::move(m)};
 }
 
+// QoS (and, for fragments, the First/Drop markers) of FRAME, FRAGMENT and OAM.
 Result<std::optional<QoS>> read_frame_qos(Reader& r, std::uint8_t header, const char* what, bool* first = nullptr,
                                           bool* drop = nullptr) {
   std::optional<QoS> qos;
@@ -169,7 +170,7 @@ Result<TransportMessage> read_transport_message(Reader& r) {
     case kOam: {
       TransportOam m;
       ZP_TRY(m.id, r.zint_as<std::uint16_t>("OAM id"));
-      ZP_CHECK(skip_extensions(r, (header & kFlagZ) != 0, "OAM extension"));
+      ZP_TRY(m.qos, read_frame_qos(r, header, "OAM extension"));
       ZP_TRY(m.body, read_oam_body(r, static_cast<std::uint8_t>((header >> 5) & 0x03)));
       return TransportMessage{std::move(m)};
     }
@@ -259,8 +260,10 @@ struct Writer {
     return {};
   }
   Status operator()(const TransportOam& m) const {
+    const std::size_t hp = out.size();
     put_u8(out, static_cast<std::uint8_t>(kOam | (static_cast<std::uint8_t>(m.body.kind) << 5)));
     put_zint(out, m.id);
+    ZP_CHECK(write_frame_qos(out, hp, m.qos, false, false));
     write_oam_body(out, m.body);
     return {};
   }

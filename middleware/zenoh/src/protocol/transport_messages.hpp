@@ -104,6 +104,7 @@ struct Fragment {
 struct TransportOam {
   std::uint16_t id = 0;
   OamBody body;
+  std::optional<QoS> qos;  // 0x31 (mandatory)
   friend bool operator==(const TransportOam&, const TransportOam&) = default;
 };
 

@@ -97,7 +97,8 @@ std::vector<TransportCase> transport_cases() {
       {"best-effort frame with qos", best_effort, "85ac02" "3109" "1a07" "1909"},
       {"first fragment", first_chunk, "e605" "02" "1d00"},
       {"last fragment, drop", last_chunk, "8606" "b101" "03"},
-      {"transport oam z64", TransportOam{3, OamBody{OamBody::Kind::Z64, 77, {}}}, "20034d"},
+      {"transport oam z64", TransportOam{3, OamBody{OamBody::Kind::Z64, 77, {}}, std::nullopt}, "20034d"},
+      {"transport oam with qos", TransportOam{1, OamBody{}, QoS{0x02}}, "80013102"},
   };
 }
 

@@ -1,0 +1,11 @@
+#pragma once
+// Counters of the global operator new replaced in counting_allocator.cpp (single-threaded use).
+
+#include <cstddef>
+
+namespace zenoh::proto::test {
+
+std::size_t allocation_count() noexcept;
+std::size_t allocated_bytes() noexcept;
+
+}  // namespace zenoh::proto::test
