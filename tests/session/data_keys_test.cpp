@@ -21,6 +21,17 @@ PayloadCallback Recorder(const Received& inbox) {
   return [inbox](std::string_view bytes) { inbox->Push(std::string(bytes)); };
 }
 
+// Publishes until the peer has received something: its subscriber's
+// declaration reaches the session asynchronously.
+bool PublishUntilReceived(ZenohSession& session, const std::string& key, const std::string& bytes,
+                          const Received& at_peer) {
+  for (int attempt = 0; attempt < 400 && at_peer->Size() == 0; ++attempt) {
+    session.Publish(key, bytes);
+    Eventually([&] { return at_peer->Size() > 0; }, std::chrono::milliseconds(25));
+  }
+  return at_peer->Size() > 0;
+}
+
 class DataKeys : public RunningSession {};
 
 TEST_F(DataKeys, CallbackSeesExactlyTheSampleBytes) {
@@ -101,12 +112,7 @@ TEST_F(DataKeys, PublisherStaysUntilItsLastUseIsReleased) {
   session_->UndeclarePublisher(key);  // one channel of two goes
 
   const std::string with_zeros("x\0y", 3);
-  std::size_t attempts = 0;
-  while (at_peer->Size() == 0 && attempts++ < 400) {
-    session_->Publish(key, with_zeros);
-    Eventually([&] { return at_peer->Size() > 0; }, std::chrono::milliseconds(25));
-  }
-  ASSERT_GT(at_peer->Size(), 0U);
+  ASSERT_TRUE(PublishUntilReceived(*session_, key, with_zeros, at_peer));
   EXPECT_THAT(at_peer->Items(), Each(with_zeros));
   const std::size_t before = at_peer->Size();
   session_->Publish(key, "");
@@ -172,12 +178,7 @@ TEST(DataKeysBeforeStart, QueuedDeclarationsAreMadeByStartInOrder) {
   session.UndeclarePublisher(out_key);
   auto at_peer = NewInbox();
   peer.Subscribe(out_key, at_peer);
-  std::size_t attempts = 0;
-  while (at_peer->Size() == 0 && attempts++ < 400) {
-    session.Publish(out_key, "out");
-    Eventually([&] { return at_peer->Size() > 0; }, std::chrono::milliseconds(25));
-  }
-  EXPECT_GT(at_peer->Size(), 0U);
+  EXPECT_TRUE(PublishUntilReceived(session, out_key, "out", at_peer));
 }
 
 TEST(DataKeysBeforeStart, AQueuedKeyThatIsRefusedFailsTheStart) {
