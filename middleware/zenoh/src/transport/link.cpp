@@ -48,6 +48,9 @@ Link::~Link() {
 
 void Link::start(std::shared_ptr<LinkHandler> handler) {
   auto self = shared_from_this();
+  // The reader may end (and be joined by others) at once: it waits for this lock
+  // so that the thread objects are fully assigned before anyone looks at them.
+  std::lock_guard lock(mutex_);
   writer_thread_ = std::thread([this] { writer_loop(); });
   reader_thread_ = std::thread([self, h = std::move(handler)]() mutable { self->reader_loop(std::move(h)); });
   reader_id_.store(reader_thread_.get_id());
@@ -154,6 +157,7 @@ bool Link::tick(Clock::time_point now) {
 
 void Link::reader_loop(std::shared_ptr<LinkHandler> handler) {
   auto self = shared_from_this();
+  { std::lock_guard started(mutex_); }
   bool ok = true;
   while (ok) {
     for (;;) {
