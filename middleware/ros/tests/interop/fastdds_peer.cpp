@@ -1,0 +1,100 @@
+// An independent ROS-compatible peer: plain Fast DDS with the type code that
+// fastddsgen generates from ROS-style IDL. On rt/chatter, reliable, volatile,
+// keep last 10, as rclcpp::QoS(10).
+//
+//   qz_interop_fastdds_peer pub <count>   publishes "msg 0".."msg <count-1>" once matched
+//   qz_interop_fastdds_peer sub <expect>  prints the index of each message, exits 0 after <expect>
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <fastdds/dds/domain/DomainParticipant.hpp>
+#include <fastdds/dds/domain/DomainParticipantFactory.hpp>
+#include <fastdds/dds/publisher/DataWriter.hpp>
+#include <fastdds/dds/publisher/Publisher.hpp>
+#include <fastdds/dds/subscriber/DataReader.hpp>
+#include <fastdds/dds/subscriber/SampleInfo.hpp>
+#include <fastdds/dds/subscriber/Subscriber.hpp>
+#include <fastdds/rtps/transport/UDPv4TransportDescriptor.h>
+
+#include "String.h"
+#include "StringPubSubTypes.h"
+
+namespace fdds = eprosima::fastdds::dds;
+using namespace std::chrono_literals;
+
+int main(int argc, char ** argv)
+{
+  if (argc != 3) {
+    std::cerr << "usage: qz_interop_fastdds_peer pub|sub <n>\n";
+    return 2;
+  }
+  const std::string mode = argv[1];
+  const int n = std::atoi(argv[2]);
+
+  fdds::DomainParticipantQos participant_qos;
+  participant_qos.transport().use_builtin_transports = false;
+  participant_qos.transport().user_transports.push_back(
+    std::make_shared<eprosima::fastdds::rtps::UDPv4TransportDescriptor>());
+  auto * factory = fdds::DomainParticipantFactory::get_instance();
+  auto * participant = factory->create_participant(0, participant_qos);
+  fdds::TypeSupport type(new std_msgs::msg::StringPubSubType());
+  type.register_type(participant);
+  auto * topic = participant->create_topic("rt/chatter", type.get_type_name(), fdds::TOPIC_QOS_DEFAULT);
+
+  int status = 1;
+  const auto deadline = std::chrono::steady_clock::now() + 15s;
+  if (mode == "pub") {
+    auto * publisher = participant->create_publisher(fdds::PUBLISHER_QOS_DEFAULT);
+    fdds::DataWriterQos qos = fdds::DATAWRITER_QOS_DEFAULT;
+    qos.reliability().kind = fdds::RELIABLE_RELIABILITY_QOS;
+    qos.durability().kind = fdds::VOLATILE_DURABILITY_QOS;
+    qos.history().kind = fdds::KEEP_LAST_HISTORY_QOS;
+    qos.history().depth = 10;
+    auto * writer = publisher->create_datawriter(topic, qos);
+    fdds::PublicationMatchedStatus matched;
+    while (writer->get_publication_matched_status(matched) == ReturnCode_t::RETCODE_OK &&
+           matched.current_count == 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(10ms);
+    }
+    if (matched.current_count > 0) {
+      for (int i = 0; i < n; ++i) {
+        std_msgs::msg::String message;
+        message.data("msg " + std::to_string(i));
+        writer->write(&message);
+      }
+      std::cout << "published" << std::endl;
+      // Stay for acknowledgements; the reader may still need repairs.
+      writer->wait_for_acknowledgments(eprosima::fastrtps::Duration_t(5, 0));
+      status = 0;
+    }
+  } else {
+    auto * subscriber = participant->create_subscriber(fdds::SUBSCRIBER_QOS_DEFAULT);
+    fdds::DataReaderQos qos = fdds::DATAREADER_QOS_DEFAULT;
+    qos.reliability().kind = fdds::RELIABLE_RELIABILITY_QOS;
+    qos.durability().kind = fdds::VOLATILE_DURABILITY_QOS;
+    qos.history().kind = fdds::KEEP_LAST_HISTORY_QOS;
+    qos.history().depth = 10;
+    auto * reader = subscriber->create_datareader(topic, qos);
+    int received = 0;
+    while (received < n && std::chrono::steady_clock::now() < deadline) {
+      std_msgs::msg::String message;
+      fdds::SampleInfo info;
+      if (reader->take_next_sample(&message, &info) == ReturnCode_t::RETCODE_OK) {
+        if (info.valid_data && message.data().rfind("msg ", 0) == 0) {
+          std::cout << message.data().substr(4) << std::endl;
+          ++received;
+        }
+      } else {
+        std::this_thread::sleep_for(2ms);
+      }
+    }
+    status = received >= n ? 0 : 1;
+  }
+  participant->delete_contained_entities();
+  factory->delete_participant(participant);
+  return status;
+}
