@@ -204,11 +204,6 @@ private:
 
 }  // namespace
 
-ParsedArguments parse_arguments(const std::vector<std::string> & args)
-{
-  return ArgumentParser(args).parse();
-}
-
 namespace
 {
 
@@ -232,6 +227,11 @@ ParsedArguments parse_global_arguments(const std::vector<std::string> & args)
         const LogRecordLocation location{"", "./src/rcl/init.c", 0};
         log_message(&location, LogSeverity::Error, "rcl", "Failed to parse global arguments");
       });
+}
+
+ParsedArguments parse_arguments(const std::vector<std::string> & args)
+{
+  return parse_or_throw(args, "", [] {});
 }
 
 ParsedArguments parse_arguments_or_throw(

@@ -61,8 +61,8 @@ struct ParsedArguments
 };
 
 // Parses argv the way rcl does. A recognised flag with a missing or malformed
-// value fails at once (RclErrorState with RCL_RET_INVALID_ROS_ARGS, thrown by
-// the callers below); unknown ROS tokens are only collected.
+// value fails at once with RCLInvalidROSArgsError (no prefix); unknown ROS
+// tokens are only collected.
 ParsedArguments parse_arguments(const std::vector<std::string> & args);
 
 // For rclcpp::init: logs "Failed to parse global arguments" on failure and
