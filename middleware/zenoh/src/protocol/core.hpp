@@ -56,7 +56,7 @@ struct Encoding {
   static constexpr std::uint32_t kZenohString = 1;
   static constexpr std::uint32_t kTextPlain = 4;
   static constexpr std::uint32_t kApplicationProtobuf = 13;
-  static constexpr std::uint32_t kCustom = 0xFFFF;  // unknown name: whole string in schema
+  static constexpr std::uint32_t kCustom = 0xFFFF;     // unknown name: whole string in schema
   static constexpr std::uint32_t kMaxId = 0x7FFFFFFF;  // id is sent shifted left by one in a u32
 
   std::uint32_t id = kZenohBytes;
@@ -91,8 +91,14 @@ struct WireExpr {
 };
 
 enum class Priority : std::uint8_t {
-  Control = 0, RealTime = 1, InteractiveHigh = 2, InteractiveLow = 3,
-  DataHigh = 4, Data = 5, DataLow = 6, Background = 7,
+  Control = 0,
+  RealTime = 1,
+  InteractiveHigh = 2,
+  InteractiveLow = 3,
+  DataHigh = 4,
+  Data = 5,
+  DataLow = 6,
+  Background = 7,
 };
 
 // Network-level QoS extension value (bits 0-2 priority, 3 block, 4 express).
@@ -104,8 +110,8 @@ struct QoS {
   bool congestion_block() const noexcept { return (raw & 0x08) != 0; }
   bool express() const noexcept { return (raw & 0x10) != 0; }
   static QoS make(Priority p, bool block, bool express = false) noexcept {
-    return QoS{static_cast<std::uint8_t>(static_cast<std::uint8_t>(p) | (block ? 0x08 : 0) |
-                                         (express ? 0x10 : 0))};
+    return QoS{
+        static_cast<std::uint8_t>(static_cast<std::uint8_t>(p) | (block ? 0x08 : 0) | (express ? 0x10 : 0))};
   }
   friend bool operator==(const QoS&, const QoS&) = default;
 };

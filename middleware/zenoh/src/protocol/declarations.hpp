@@ -10,8 +10,8 @@
 namespace zenoh::proto {
 
 struct DeclareKeyExpr {
-  std::uint16_t id = 0;       // the sender's id for this key
-  WireExpr key;               // mapping is not carried on the wire (always receiver)
+  std::uint16_t id = 0;  // the sender's id for this key
+  WireExpr key;          // mapping is not carried on the wire (always receiver)
   friend bool operator==(const DeclareKeyExpr&, const DeclareKeyExpr&) = default;
 };
 
@@ -69,9 +69,9 @@ struct DeclareFinal {
   friend bool operator==(const DeclareFinal&, const DeclareFinal&) = default;
 };
 
-using Declaration = std::variant<DeclareKeyExpr, UndeclareKeyExpr, DeclareSubscriber,
-                                 UndeclareSubscriber, DeclareQueryable, UndeclareQueryable,
-                                 DeclareToken, UndeclareToken, DeclareFinal>;
+using Declaration =
+    std::variant<DeclareKeyExpr, UndeclareKeyExpr, DeclareSubscriber, UndeclareSubscriber, DeclareQueryable,
+                 UndeclareQueryable, DeclareToken, UndeclareToken, DeclareFinal>;
 
 enum class InterestMode : std::uint8_t { Final = 0, Current = 1, Future = 2, CurrentFuture = 3 };
 

@@ -9,8 +9,7 @@ Result<Extension> read_extension(Reader& r, const char* what) noexcept {
   const std::size_t start = r.offset();
   ZP_TRY(e.header, r.u8(what));
   switch (e.header & ext::kEncMask) {
-    case ext::kEncUnit:
-      break;
+    case ext::kEncUnit: break;
     case ext::kEncZ64: {
       ZP_TRY(e.z64, r.zint(what));
       break;
@@ -21,8 +20,7 @@ Result<Extension> read_extension(Reader& r, const char* what) noexcept {
       e.body_offset = r.offset() - body.size();
       break;
     }
-    default:
-      return Error{ErrorKind::InvalidValue, what, start};  // reserved encoding
+    default: return Error{ErrorKind::InvalidValue, what, start};  // reserved encoding
   }
   return e;
 }

@@ -22,8 +22,8 @@ inline constexpr std::uint8_t kFullIdMask = 0x7f;  // ENC + M + ID: what identif
 
 struct Extension {
   std::uint8_t header = 0;
-  std::uint64_t z64 = 0;  // ENC = z64
-  ByteView zbuf;          // ENC = zbuf
+  std::uint64_t z64 = 0;        // ENC = z64
+  ByteView zbuf;                // ENC = zbuf
   std::size_t body_offset = 0;  // absolute offset of the zbuf contents
 
   std::uint8_t full_id() const noexcept { return header & ext::kFullIdMask; }

@@ -64,8 +64,7 @@ Result<Encoding> read_encoding(Reader& r) noexcept {
 
 Status write_encoding(Bytes& out, const Encoding& enc) {
   if (enc.id > Encoding::kMaxId) return Error{ErrorKind::EncodeLimit, "encoding", 0};
-  if (enc.schema && enc.schema->size() > kMaxU8)
-    return Error{ErrorKind::EncodeLimit, "encoding schema", 0};
+  if (enc.schema && enc.schema->size() > kMaxU8) return Error{ErrorKind::EncodeLimit, "encoding schema", 0};
   put_zint(out, (std::uint64_t{enc.id} << 1) | (enc.schema ? 1u : 0u));
   if (enc.schema) put_zslice(out, as_bytes(*enc.schema), kMaxU8, "encoding schema");
   return {};

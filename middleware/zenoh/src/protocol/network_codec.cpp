@@ -12,13 +12,13 @@ constexpr std::uint8_t kFlagI = 0x20;  // DECLARE: interest id present
 constexpr std::uint8_t kFlagZ = 0x80;
 constexpr std::uint8_t kModeShift = 5;
 
-constexpr std::uint8_t kExtQoS = ext::kEncZ64 | 0x01;                        // 0x21
-constexpr std::uint8_t kExtTimestamp = ext::kEncZBuf | 0x02;                 // 0x42
-constexpr std::uint8_t kExtNodeId = ext::kEncZ64 | ext::kMandatory | 0x03;   // 0x33
-constexpr std::uint8_t kExtTarget = ext::kEncZ64 | ext::kMandatory | 0x04;   // 0x34
-constexpr std::uint8_t kExtBudget = ext::kEncZ64 | 0x05;                     // 0x25
-constexpr std::uint8_t kExtTimeout = ext::kEncZ64 | 0x06;                    // 0x26
-constexpr std::uint8_t kExtResponder = ext::kEncZBuf | 0x03;                 // 0x43
+constexpr std::uint8_t kExtQoS = ext::kEncZ64 | 0x01;                       // 0x21
+constexpr std::uint8_t kExtTimestamp = ext::kEncZBuf | 0x02;                // 0x42
+constexpr std::uint8_t kExtNodeId = ext::kEncZ64 | ext::kMandatory | 0x03;  // 0x33
+constexpr std::uint8_t kExtTarget = ext::kEncZ64 | ext::kMandatory | 0x04;  // 0x34
+constexpr std::uint8_t kExtBudget = ext::kEncZ64 | 0x05;                    // 0x25
+constexpr std::uint8_t kExtTimeout = ext::kEncZ64 | 0x06;                   // 0x26
+constexpr std::uint8_t kExtResponder = ext::kEncZBuf | 0x03;                // 0x43
 
 // INTEREST options byte.
 constexpr std::uint8_t kOptKeyExprs = 0x01;
@@ -33,9 +33,7 @@ constexpr std::uint8_t kOptAggregate = 0x80;
 // Handles the extensions every network message may carry; false = not one of them.
 Result<bool> read_common_ext(const Extension& e, NetworkExtensions& ext) noexcept {
   switch (e.full_id()) {
-    case kExtQoS:
-      ext.qos = QoS{static_cast<std::uint8_t>(e.z64 & 0xff)};
-      return true;
+    case kExtQoS: ext.qos = QoS{static_cast<std::uint8_t>(e.z64 & 0xff)}; return true;
     case kExtTimestamp: {
       Reader body = ext_body_reader(e);
       ZP_TRY(ext.timestamp, read_timestamp(body));
@@ -45,8 +43,7 @@ Result<bool> read_common_ext(const Extension& e, NetworkExtensions& ext) noexcep
       if (e.z64 > kMaxU16) return Error{ErrorKind::Overflow, "node id", e.body_offset};
       ext.node_id = static_cast<std::uint16_t>(e.z64);
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -88,24 +85,22 @@ Result<NetworkMessage> read_request(Reader& r, std::uint8_t header) noexcept {
   Request m;
   ZP_TRY(m.id, r.zint_as<std::uint32_t>("REQUEST id"));
   ZP_TRY(m.key, read_wire_expr(r, (header & kKeyFlagN) != 0, mapping_of(header)));
-  ZP_CHECK(read_net_extensions(r, header, "REQUEST extension", m.ext, [&](const Extension& e) -> Result<bool> {
-    switch (e.full_id()) {
-      case kExtTarget:
-        if (e.z64 > static_cast<std::uint64_t>(QueryTarget::AllComplete))
-          return Error{ErrorKind::InvalidValue, "query target", e.body_offset};
-        m.target = static_cast<QueryTarget>(e.z64);
-        return true;
-      case kExtBudget:
-        if (e.z64 > kMaxU32) return Error{ErrorKind::Overflow, "query budget", e.body_offset};
-        m.budget = static_cast<std::uint32_t>(e.z64);
-        return true;
-      case kExtTimeout:
-        m.timeout_ms = e.z64;
-        return true;
-      default:
-        return false;
-    }
-  }));
+  ZP_CHECK(
+      read_net_extensions(r, header, "REQUEST extension", m.ext, [&](const Extension& e) -> Result<bool> {
+        switch (e.full_id()) {
+          case kExtTarget:
+            if (e.z64 > static_cast<std::uint64_t>(QueryTarget::AllComplete))
+              return Error{ErrorKind::InvalidValue, "query target", e.body_offset};
+            m.target = static_cast<QueryTarget>(e.z64);
+            return true;
+          case kExtBudget:
+            if (e.z64 > kMaxU32) return Error{ErrorKind::Overflow, "query budget", e.body_offset};
+            m.budget = static_cast<std::uint32_t>(e.z64);
+            return true;
+          case kExtTimeout: m.timeout_ms = e.z64; return true;
+          default: return false;
+        }
+      }));
   ZP_TRY(m.body, read_query(r));
   return NetworkMessage{std::move(m)};
 }
@@ -114,12 +109,13 @@ Result<NetworkMessage> read_response(Reader& r, std::uint8_t header) noexcept {
   Response m;
   ZP_TRY(m.request_id, r.zint_as<std::uint32_t>("RESPONSE request id"));
   ZP_TRY(m.key, read_wire_expr(r, (header & kKeyFlagN) != 0, mapping_of(header)));
-  ZP_CHECK(read_net_extensions(r, header, "RESPONSE extension", m.ext, [&](const Extension& e) -> Result<bool> {
-    if (e.full_id() != kExtResponder) return false;
-    Reader body = ext_body_reader(e);
-    ZP_TRY(m.responder, read_entity_global_id(body));
-    return true;
-  }));
+  ZP_CHECK(
+      read_net_extensions(r, header, "RESPONSE extension", m.ext, [&](const Extension& e) -> Result<bool> {
+        if (e.full_id() != kExtResponder) return false;
+        Reader body = ext_body_reader(e);
+        ZP_TRY(m.responder, read_entity_global_id(body));
+        return true;
+      }));
   ZP_TRY(m.body, read_response_body(r));
   return NetworkMessage{std::move(m)};
 }
@@ -224,7 +220,8 @@ struct Writer {
   }
   Status operator()(const Interest& m) const {
     const std::size_t hp = out.size();
-    put_u8(out, static_cast<std::uint8_t>(nid::kInterest | (static_cast<std::uint8_t>(m.mode) << kModeShift)));
+    put_u8(out,
+           static_cast<std::uint8_t>(nid::kInterest | (static_cast<std::uint8_t>(m.mode) << kModeShift)));
     put_zint(out, m.id);
     if (m.mode != InterestMode::Final) {
       std::uint8_t opts = 0;
@@ -267,9 +264,7 @@ struct Writer {
 Result<OamBody> read_oam_body(Reader& r, std::uint8_t enc) noexcept {
   OamBody body;
   switch (enc) {
-    case 0:
-      body.kind = OamBody::Kind::Unit;
-      break;
+    case 0: body.kind = OamBody::Kind::Unit; break;
     case 1: {
       body.kind = OamBody::Kind::Z64;
       ZP_TRY(body.z64, r.zint("OAM body"));
@@ -281,8 +276,7 @@ Result<OamBody> read_oam_body(Reader& r, std::uint8_t enc) noexcept {
       body.zbuf.assign(bytes.begin(), bytes.end());
       break;
     }
-    default:
-      return r.error(ErrorKind::InvalidValue, "OAM body encoding");
+    default: return r.error(ErrorKind::InvalidValue, "OAM body encoding");
   }
   return body;
 }
@@ -315,7 +309,9 @@ Result<NetworkMessage> read_network_message(Reader& r) noexcept {
 
 Status write_network_message(Bytes& out, const NetworkMessage& msg) { return std::visit(Writer{out}, msg); }
 
-Status encode(const NetworkMessage& msg, Bytes& out) { return encode_or_rollback(out, msg, &write_network_message); }
+Status encode(const NetworkMessage& msg, Bytes& out) {
+  return encode_or_rollback(out, msg, &write_network_message);
+}
 
 Result<NetworkMessage> decode_network_message(ByteView bytes) {
   Reader r(bytes);

@@ -15,9 +15,9 @@ enum class QueryTarget : std::uint8_t { BestMatching = 0, All = 1, AllComplete =
 
 // Extensions most network messages may carry. Absent = default / not sent.
 struct NetworkExtensions {
-  std::optional<QoS> qos;               // 0x21, omitted when default
-  std::optional<Timestamp> timestamp;   // 0x42
-  std::optional<std::uint16_t> node_id; // 0x33 (mandatory); 0 = local, normally omitted
+  std::optional<QoS> qos;                // 0x21, omitted when default
+  std::optional<Timestamp> timestamp;    // 0x42
+  std::optional<std::uint16_t> node_id;  // 0x33 (mandatory); 0 = local, normally omitted
   friend bool operator==(const NetworkExtensions&, const NetworkExtensions&) = default;
 };
 
@@ -32,8 +32,8 @@ struct Request {
   std::uint32_t id = 0;
   WireExpr key;
   NetworkExtensions ext;
-  std::optional<QueryTarget> target;    // 0x34 (mandatory); absent = BestMatching
-  std::optional<std::uint32_t> budget;  // 0x25: maximum number of replies
+  std::optional<QueryTarget> target;        // 0x34 (mandatory); absent = BestMatching
+  std::optional<std::uint32_t> budget;      // 0x25: maximum number of replies
   std::optional<std::uint64_t> timeout_ms;  // 0x26
   Query body;
   friend bool operator==(const Request&, const Request&) = default;
@@ -64,8 +64,8 @@ struct Declare {
 struct Interest {
   std::uint32_t id = 0;
   InterestMode mode = InterestMode::Final;
-  InterestOptions options;               // not on the wire when mode == Final
-  std::optional<WireExpr> restriction;   // R option; only when mode != Final
+  InterestOptions options;              // not on the wire when mode == Final
+  std::optional<WireExpr> restriction;  // R option; only when mode != Final
   NetworkExtensions ext;
   friend bool operator==(const Interest&, const Interest&) = default;
 };
@@ -77,7 +77,6 @@ struct NetworkOam {
   friend bool operator==(const NetworkOam&, const NetworkOam&) = default;
 };
 
-using NetworkMessage =
-    std::variant<Push, Request, Response, ResponseFinal, Declare, Interest, NetworkOam>;
+using NetworkMessage = std::variant<Push, Request, Response, ResponseFinal, Declare, Interest, NetworkOam>;
 
 }  // namespace zenoh::proto

@@ -17,10 +17,10 @@
   auto ZP_CAT(zp_try_, __LINE__) = (expr);                                       \
   if (!ZP_CAT(zp_try_, __LINE__).ok()) return ZP_CAT(zp_try_, __LINE__).error(); \
   lhs = std::move(*ZP_CAT(zp_try_, __LINE__))
-#define ZP_CHECK(expr)                                  \
-  do {                                                  \
-    auto zp_check_ = (expr);                            \
-    if (!zp_check_.ok()) return zp_check_.error();      \
+#define ZP_CHECK(expr)                             \
+  do {                                             \
+    auto zp_check_ = (expr);                       \
+    if (!zp_check_.ok()) return zp_check_.error(); \
   } while (false)
 
 namespace zenoh::proto {
@@ -30,8 +30,7 @@ inline constexpr std::size_t kMaxVarintSize = 9;
 
 class Reader {
  public:
-  explicit Reader(ByteView data, std::size_t base_offset = 0) noexcept
-      : data_(data), base_(base_offset) {}
+  explicit Reader(ByteView data, std::size_t base_offset = 0) noexcept : data_(data), base_(base_offset) {}
 
   std::size_t remaining() const noexcept { return data_.size() - pos_; }
   bool empty() const noexcept { return pos_ == data_.size(); }

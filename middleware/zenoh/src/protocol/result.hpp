@@ -26,8 +26,8 @@ const char* to_string(ErrorKind kind) noexcept;
 
 struct Error {
   ErrorKind kind = ErrorKind::InvalidValue;
-  const char* what = "";    // static text: which field or message
-  std::size_t offset = 0;   // byte offset in the decoded span (0 when not applicable)
+  const char* what = "";   // static text: which field or message
+  std::size_t offset = 0;  // byte offset in the decoded span (0 when not applicable)
 
   // "<kind> in <what> at byte <offset>"
   std::string message() const;

@@ -22,8 +22,8 @@ std::size_t begin_batch(Bytes& out);
 Status finish_batch(Bytes& out, std::size_t start, std::size_t max_batch = kMaxBatchSize);
 
 struct BatchSlice {
-  ByteView batch;         // the batch bytes without the prefix
-  std::size_t consumed;   // prefix + batch
+  ByteView batch;        // the batch bytes without the prefix
+  std::size_t consumed;  // prefix + batch
 };
 
 // Cuts one batch off the front of `stream`. nullopt: more bytes are needed.

@@ -19,21 +19,21 @@ constexpr std::uint8_t kFlagA = 0x20;  // INIT/OPEN: ack
 constexpr std::uint8_t kFlagS = 0x40;  // INIT: size params; CLOSE uses 0x20 for session
 constexpr std::uint8_t kFlagT = 0x40;  // OPEN: lease in seconds
 constexpr std::uint8_t kFlagCloseSession = 0x20;
-constexpr std::uint8_t kFlagR = 0x20;  // FRAME/FRAGMENT: reliable
+constexpr std::uint8_t kFlagR = 0x20;     // FRAME/FRAGMENT: reliable
 constexpr std::uint8_t kFlagMore = 0x40;  // FRAGMENT: more fragments follow
 constexpr std::uint8_t kFlagZ = 0x80;
 
 // INIT extensions.
-constexpr std::uint8_t kExtQoS = ext::kEncUnit | 0x01;          // 0x01
-constexpr std::uint8_t kExtQoSLink = ext::kEncZ64 | 0x01;       // 0x21
-constexpr std::uint8_t kExtInitShm = ext::kEncZBuf | 0x02;      // 0x42
-constexpr std::uint8_t kExtAuth = ext::kEncZBuf | 0x03;         // 0x43
-constexpr std::uint8_t kExtMultiLink = ext::kEncZBuf | 0x04;    // 0x44
-constexpr std::uint8_t kExtMultiLinkAck = ext::kEncUnit | 0x04; // 0x04 (OPEN Ack)
-constexpr std::uint8_t kExtLowLatency = ext::kEncUnit | 0x05;   // 0x05
-constexpr std::uint8_t kExtCompression = ext::kEncUnit | 0x06;  // 0x06
-constexpr std::uint8_t kExtPatch = ext::kEncZ64 | 0x07;         // 0x27
-constexpr std::uint8_t kExtOpenShm = ext::kEncZ64 | 0x02;       // 0x22
+constexpr std::uint8_t kExtQoS = ext::kEncUnit | 0x01;           // 0x01
+constexpr std::uint8_t kExtQoSLink = ext::kEncZ64 | 0x01;        // 0x21
+constexpr std::uint8_t kExtInitShm = ext::kEncZBuf | 0x02;       // 0x42
+constexpr std::uint8_t kExtAuth = ext::kEncZBuf | 0x03;          // 0x43
+constexpr std::uint8_t kExtMultiLink = ext::kEncZBuf | 0x04;     // 0x44
+constexpr std::uint8_t kExtMultiLinkAck = ext::kEncUnit | 0x04;  // 0x04 (OPEN Ack)
+constexpr std::uint8_t kExtLowLatency = ext::kEncUnit | 0x05;    // 0x05
+constexpr std::uint8_t kExtCompression = ext::kEncUnit | 0x06;   // 0x06
+constexpr std::uint8_t kExtPatch = ext::kEncZ64 | 0x07;          // 0x27
+constexpr std::uint8_t kExtOpenShm = ext::kEncZ64 | 0x02;        // 0x22
 // FRAME / FRAGMENT extensions.
 constexpr std::uint8_t kExtFrameQoS = ext::kEncZ64 | ext::kMandatory | 0x01;  // 0x31
 constexpr std::uint8_t kExtFirst = ext::kEncUnit | 0x02;                      // 0x02
@@ -62,19 +62,20 @@ Result<TransportMessage> read_init(Reader& r, std::uint8_t header) noexcept {
     ZP_TRY(ByteView cookie, r.zslice("INIT cookie", kMaxU16));
     m.cookie = copy(cookie);
   }
-  ZP_CHECK(read_extensions(r, (header & kFlagZ) != 0, "INIT extension", [&](const Extension& e) -> Result<bool> {
-    switch (e.full_id()) {
-      case kExtQoS: m.qos = true; return true;
-      case kExtQoSLink: m.qos_link = e.z64; return true;
-      case kExtInitShm: m.shm = copy(e.zbuf); return true;
-      case kExtAuth: m.auth = copy(e.zbuf); return true;
-      case kExtMultiLink: m.multilink = copy(e.zbuf); return true;
-      case kExtLowLatency: m.lowlatency = true; return true;
-      case kExtCompression: m.compression = true; return true;
-      case kExtPatch: m.patch = e.z64; return true;
-      default: return false;
-    }
-  }));
+  ZP_CHECK(
+      read_extensions(r, (header & kFlagZ) != 0, "INIT extension", [&](const Extension& e) -> Result<bool> {
+        switch (e.full_id()) {
+          case kExtQoS: m.qos = true; return true;
+          case kExtQoSLink: m.qos_link = e.z64; return true;
+          case kExtInitShm: m.shm = copy(e.zbuf); return true;
+          case kExtAuth: m.auth = copy(e.zbuf); return true;
+          case kExtMultiLink: m.multilink = copy(e.zbuf); return true;
+          case kExtLowLatency: m.lowlatency = true; return true;
+          case kExtCompression: m.compression = true; return true;
+          case kExtPatch: m.patch = e.z64; return true;
+          default: return false;
+        }
+      }));
   return TransportMessage{std::move(m)};
 }
 
@@ -93,30 +94,37 @@ Result<TransportMessage> read_open(Reader& r, std::uint8_t header) noexcept {
     ZP_TRY(ByteView cookie, r.zslice("OPEN cookie", kMaxU16));
     m.cookie = copy(cookie);
   }
-  ZP_CHECK(read_extensions(r, (header & kFlagZ) != 0, "OPEN extension", [&](const Extension& e) -> Result<bool> {
-    switch (e.full_id()) {
-      case kExtQoS: m.qos = true; return true;
-      case kExtOpenShm: m.shm = e.z64; return true;
-      case kExtAuth: m.auth = copy(e.zbuf); return true;
-      case kExtMultiLink: m.multilink = copy(e.zbuf); return true;
-      case kExtMultiLinkAck: m.multilink = Bytes{}; return true;
-      case kExtLowLatency: m.lowlatency = true; return true;
-      case kExtCompression: m.compression = true; return true;
-      default: return false;
-    }
-  }));
+  ZP_CHECK(
+      read_extensions(r, (header & kFlagZ) != 0, "OPEN extension", [&](const Extension& e) -> Result<bool> {
+        switch (e.full_id()) {
+          case kExtQoS: m.qos = true; return true;
+          case kExtOpenShm: m.shm = e.z64; return true;
+          case kExtAuth: m.auth = copy(e.zbuf); return true;
+          case kExtMultiLink: m.multilink = copy(e.zbuf); return true;
+          case kExtMultiLinkAck: m.multilink = Bytes{}; return true;
+          case kExtLowLatency: m.lowlatency = true; return true;
+          case kExtCompression: m.compression = true; return true;
+          default: return false;
+        }
+      }));
   return TransportMessage{std::move(m)};
 }
 
 // QoS (and, for fragments, the First/Drop markers) of FRAME, FRAGMENT and OAM.
-Result<std::optional<QoS>> read_frame_qos(Reader& r, std::uint8_t header, const char* what, bool* first = nullptr,
-                                          bool* drop = nullptr) {
+Result<std::optional<QoS>> read_frame_qos(Reader& r, std::uint8_t header, const char* what,
+                                          bool* first = nullptr, bool* drop = nullptr) {
   std::optional<QoS> qos;
   ZP_CHECK(read_extensions(r, (header & kFlagZ) != 0, what, [&](const Extension& e) -> Result<bool> {
     switch (e.full_id()) {
       case kExtFrameQoS: qos = QoS{static_cast<std::uint8_t>(e.z64 & 0xff)}; return true;
-      case kExtFirst: if (first == nullptr) return false; *first = true; return true;
-      case kExtDrop: if (drop == nullptr) return false; *drop = true; return true;
+      case kExtFirst:
+        if (first == nullptr) return false;
+        *first = true;
+        return true;
+      case kExtDrop:
+        if (drop == nullptr) return false;
+        *drop = true;
+        return true;
       default: return false;
     }
   }));
@@ -269,7 +277,9 @@ struct Writer {
   }
 };
 
-Status write_transport_message(Bytes& out, const TransportMessage& msg) { return std::visit(Writer{out}, msg); }
+Status write_transport_message(Bytes& out, const TransportMessage& msg) {
+  return std::visit(Writer{out}, msg);
+}
 
 }  // namespace
 
@@ -286,7 +296,8 @@ Status encode_frame_header(bool reliable, std::uint64_t sn, std::optional<QoS> q
 
 Status encode_fragment_header(const Fragment& header, Bytes& out) {
   const std::size_t hp = out.size();
-  put_u8(out, static_cast<std::uint8_t>(kFragment | (header.reliable ? kFlagR : 0) | (header.more ? kFlagMore : 0)));
+  put_u8(out, static_cast<std::uint8_t>(kFragment | (header.reliable ? kFlagR : 0) |
+                                        (header.more ? kFlagMore : 0)));
   put_zint(out, header.sn);
   return write_frame_qos(out, hp, header.qos, header.first, header.drop);
 }

@@ -34,14 +34,14 @@ struct Init {
   Bytes cookie;                     // Ack only
 
   // Extensions (all optional on the wire).
-  bool qos = false;                          // 0x01
-  std::optional<std::uint64_t> qos_link;     // 0x21
-  std::optional<Bytes> shm;                  // 0x42
-  std::optional<Bytes> auth;                 // 0x43
-  std::optional<Bytes> multilink;            // 0x44
-  bool lowlatency = false;                   // 0x05
-  bool compression = false;                  // 0x06
-  std::optional<std::uint64_t> patch;        // 0x27
+  bool qos = false;                       // 0x01
+  std::optional<std::uint64_t> qos_link;  // 0x21
+  std::optional<Bytes> shm;               // 0x42
+  std::optional<Bytes> auth;              // 0x43
+  std::optional<Bytes> multilink;         // 0x44
+  bool lowlatency = false;                // 0x05
+  bool compression = false;               // 0x06
+  std::optional<std::uint64_t> patch;     // 0x27
 
   SizeParams effective_sizes() const noexcept { return sizes.value_or(SizeParams{}); }
   friend bool operator==(const Init&, const Init&) = default;
@@ -52,14 +52,14 @@ struct Open {
   bool ack = false;
   std::uint64_t lease_ms = 10'000;  // sent in seconds (T flag) when a whole number of seconds
   std::uint64_t initial_sn = 0;
-  Bytes cookie;                     // Syn only
+  Bytes cookie;  // Syn only
 
-  bool qos = false;                        // 0x01
-  std::optional<std::uint64_t> shm;        // 0x22
-  std::optional<Bytes> auth;               // 0x43
-  std::optional<Bytes> multilink;          // 0x44 buffer; an empty one in an Ack is sent as unit 0x04
-  bool lowlatency = false;                 // 0x05
-  bool compression = false;                // 0x06
+  bool qos = false;                  // 0x01
+  std::optional<std::uint64_t> shm;  // 0x22
+  std::optional<Bytes> auth;         // 0x43
+  std::optional<Bytes> multilink;    // 0x44 buffer; an empty one in an Ack is sent as unit 0x04
+  bool lowlatency = false;           // 0x05
+  bool compression = false;          // 0x06
   friend bool operator==(const Open&, const Open&) = default;
 };
 
@@ -92,11 +92,11 @@ struct Frame {
 // One chunk of a serialised network message; the chunk runs to the end of the batch.
 struct Fragment {
   bool reliable = true;
-  bool more = false;     // M flag: further fragments follow
+  bool more = false;  // M flag: further fragments follow
   std::uint64_t sn = 0;
   std::optional<QoS> qos;  // 0x31 (mandatory)
-  bool first = false;    // 0x02, with patch >= 1
-  bool drop = false;     // 0x03, with patch >= 1
+  bool first = false;      // 0x02, with patch >= 1
+  bool drop = false;       // 0x03, with patch >= 1
   Bytes chunk;
   friend bool operator==(const Fragment&, const Fragment&) = default;
 };

@@ -35,14 +35,14 @@ Result<Put> read_put(Reader& r, std::uint8_t header) noexcept {
   if ((header & kFlagE) != 0) {
     ZP_TRY(put.encoding, read_encoding(r));
   }
-  ZP_CHECK(read_extensions(r, (header & kFlagZ) != 0, "PUT extension",
-                           [&](const Extension& e) -> Result<bool> {
-                             switch (e.full_id()) {
-                               case kExtSourceInfo: return read_source_info_ext(e, put.source_info);
-                               case kExtPutAttachment: put.attachment.emplace(e.zbuf.begin(), e.zbuf.end()); return true;
-                               default: return false;
-                             }
-                           }));
+  ZP_CHECK(
+      read_extensions(r, (header & kFlagZ) != 0, "PUT extension", [&](const Extension& e) -> Result<bool> {
+        switch (e.full_id()) {
+          case kExtSourceInfo: return read_source_info_ext(e, put.source_info);
+          case kExtPutAttachment: put.attachment.emplace(e.zbuf.begin(), e.zbuf.end()); return true;
+          default: return false;
+        }
+      }));
   ZP_TRY(ByteView payload, r.zslice("PUT payload", kMaxU32));
   put.payload.assign(payload.begin(), payload.end());
   return put;
@@ -53,14 +53,14 @@ Result<Del> read_del(Reader& r, std::uint8_t header) noexcept {
   if ((header & kFlagT) != 0) {
     ZP_TRY(del.timestamp, read_timestamp(r));
   }
-  ZP_CHECK(read_extensions(r, (header & kFlagZ) != 0, "DEL extension",
-                           [&](const Extension& e) -> Result<bool> {
-                             switch (e.full_id()) {
-                               case kExtSourceInfo: return read_source_info_ext(e, del.source_info);
-                               case kExtDelAttachment: del.attachment.emplace(e.zbuf.begin(), e.zbuf.end()); return true;
-                               default: return false;
-                             }
-                           }));
+  ZP_CHECK(
+      read_extensions(r, (header & kFlagZ) != 0, "DEL extension", [&](const Extension& e) -> Result<bool> {
+        switch (e.full_id()) {
+          case kExtSourceInfo: return read_source_info_ext(e, del.source_info);
+          case kExtDelAttachment: del.attachment.emplace(e.zbuf.begin(), e.zbuf.end()); return true;
+          default: return false;
+        }
+      }));
   return del;
 }
 
@@ -152,8 +152,7 @@ Result<PushBody> read_push_body(Reader& r) noexcept {
       ZP_TRY(Del del, read_del(r, header));
       return PushBody{std::move(del)};
     }
-    default:
-      return Error{ErrorKind::UnknownMessage, "push body", start};
+    default: return Error{ErrorKind::UnknownMessage, "push body", start};
   }
 }
 
@@ -169,23 +168,23 @@ Result<Query> read_query(Reader& r) noexcept {
     ZP_TRY(ByteView params, r.zslice("QUERY parameters", kMaxU16));
     q.parameters = to_string(params);
   }
-  ZP_CHECK(read_extensions(r, (header & kFlagZ) != 0, "QUERY extension",
-                           [&](const Extension& e) -> Result<bool> {
-                             switch (e.full_id()) {
-                               case kExtSourceInfo: return read_source_info_ext(e, q.source_info);
-                               case kExtQueryBody: {
-                                 Reader body = ext_body_reader(e);
-                                 Value value;
-                                 ZP_TRY(value.encoding, read_encoding(body));
-                                 ByteView payload = body.rest();
-                                 value.payload.assign(payload.begin(), payload.end());
-                                 q.body = std::move(value);
-                                 return true;
-                               }
-                               case kExtQueryAttachment: q.attachment.emplace(e.zbuf.begin(), e.zbuf.end()); return true;
-                               default: return false;
-                             }
-                           }));
+  ZP_CHECK(
+      read_extensions(r, (header & kFlagZ) != 0, "QUERY extension", [&](const Extension& e) -> Result<bool> {
+        switch (e.full_id()) {
+          case kExtSourceInfo: return read_source_info_ext(e, q.source_info);
+          case kExtQueryBody: {
+            Reader body = ext_body_reader(e);
+            Value value;
+            ZP_TRY(value.encoding, read_encoding(body));
+            ByteView payload = body.rest();
+            value.payload.assign(payload.begin(), payload.end());
+            q.body = std::move(value);
+            return true;
+          }
+          case kExtQueryAttachment: q.attachment.emplace(e.zbuf.begin(), e.zbuf.end()); return true;
+          default: return false;
+        }
+      }));
   return q;
 }
 
@@ -209,20 +208,22 @@ Result<ResponseBody> read_response_body(Reader& r) noexcept {
       }
       ZP_CHECK(read_extensions(r, (header & kFlagZ) != 0, "ERR extension",
                                [&](const Extension& e) -> Result<bool> {
-                                 if (e.full_id() == kExtSourceInfo) return read_source_info_ext(e, err.source_info);
+                                 if (e.full_id() == kExtSourceInfo)
+                                   return read_source_info_ext(e, err.source_info);
                                  return false;
                                }));
       ZP_TRY(ByteView payload, r.zslice("ERR payload", kMaxU32));
       err.payload.assign(payload.begin(), payload.end());
       return ResponseBody{std::move(err)};
     }
-    default:
-      return Error{ErrorKind::UnknownMessage, "response body", start};
+    default: return Error{ErrorKind::UnknownMessage, "response body", start};
   }
 }
 
 Status encode(const PushBody& body, Bytes& out) { return encode_or_rollback(out, body, &write_push_body); }
-Status encode(const ResponseBody& body, Bytes& out) { return encode_or_rollback(out, body, &write_response_body); }
+Status encode(const ResponseBody& body, Bytes& out) {
+  return encode_or_rollback(out, body, &write_response_body);
+}
 Status encode(const Query& query, Bytes& out) { return encode_or_rollback(out, query, &write_query); }
 
 }  // namespace zenoh::proto

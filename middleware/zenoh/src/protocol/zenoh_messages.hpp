@@ -15,8 +15,8 @@ namespace zenoh::proto {
 enum class Consolidation : std::uint8_t { Auto = 0, None = 1, Monotonic = 2, Latest = 3 };
 
 struct Put {
-  std::optional<Timestamp> timestamp;   // T flag, written inline
-  Encoding encoding;                    // E flag set when not the default
+  std::optional<Timestamp> timestamp;  // T flag, written inline
+  Encoding encoding;                   // E flag set when not the default
   std::optional<SourceInfo> source_info;
   std::optional<Bytes> attachment;
   Bytes payload;
@@ -38,14 +38,14 @@ struct Query {
   // Absent = P flag clear; present but empty is legal (zenoh-pico sends that).
   std::optional<std::string> parameters;
   std::optional<SourceInfo> source_info;
-  std::optional<Value> body;            // payload + encoding of the query
+  std::optional<Value> body;  // payload + encoding of the query
   std::optional<Bytes> attachment;
   friend bool operator==(const Query&, const Query&) = default;
 };
 
 struct Reply {
   std::optional<std::uint64_t> consolidation;
-  PushBody body;                        // PUT or DEL
+  PushBody body;  // PUT or DEL
   friend bool operator==(const Reply&, const Reply&) = default;
 };
 
