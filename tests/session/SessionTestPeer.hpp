@@ -96,7 +96,8 @@ class TestPeer {
   explicit TestPeer(int port) : session_(zenoh::Session::open(zenoh::Config::from_str(ConnectConfig(port)))) {}
 
   // One query; all replies once the query is final.
-  std::vector<PeerReply> Get(const std::string& key, std::optional<std::string> payload = std::nullopt) {
+  std::vector<PeerReply> Get(const std::string& key, std::optional<std::string> payload = std::nullopt,
+                             zenoh::QueryTarget target = Z_QUERY_TARGET_DEFAULT) {
     struct State {
       std::mutex mutex;
       std::condition_variable done_cv;
@@ -106,6 +107,7 @@ class TestPeer {
     auto state = std::make_shared<State>();
     auto options = zenoh::Session::GetOptions::create_default();
     if (payload) options.payload = zenoh::Bytes(*payload);
+    options.target = target;
     session_.get(
         zenoh::KeyExpr(key), "",
         [state](const zenoh::Reply& reply) {

@@ -167,6 +167,16 @@ TEST_F(Endpoints, ShutdownWithoutHandlerOnlyAnswers) {
   EXPECT_EQ(replies[0].key, Key("/control/shutdown"));
 }
 
+TEST_F(Endpoints, OnlyTheInfoEndpointIsComplete) {
+  // A query for complete queryables only reaches the info endpoint.
+  EXPECT_EQ(peer_->Get(Key("/control/info"), std::nullopt, Z_QUERY_TARGET_ALL_COMPLETE).size(), 1U);
+  ::testing::internal::CaptureStdout();
+  for (const char* suffix : {"/control/publisher", "/control/subscriber", "/control/shutdown"}) {
+    EXPECT_TRUE(peer_->Get(Key(suffix), std::string(), Z_QUERY_TARGET_ALL_COMPLETE).empty()) << suffix;
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
 class ShutdownEndpoint : public RunningSession {
  protected:
   void InstallHandlers() override {
