@@ -196,6 +196,13 @@ void apply_log_arguments(const ParsedArguments & arguments)
   s.console_enabled = arguments.log_stdout_enabled;
 }
 
+void restore_console_output()
+{
+  LoggingState & s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.console_enabled = true;
+}
+
 void configure_console_from_environment()
 {
   LoggingState & s = state();

@@ -32,6 +32,10 @@ bool logger_is_enabled_for(std::string_view logger_name, LogSeverity severity);
 // Applies --log-level settings and --disable-stdout-logs of parsed arguments.
 void apply_log_arguments(const ParsedArguments & arguments);
 
+// When the last context that configured logging shuts down, records reach
+// the console again whatever --disable-stdout-logs said.
+void restore_console_output();
+
 // Writes one record if `severity` passes the logger's threshold.
 void log_message(
   const LogRecordLocation * location, LogSeverity severity, std::string_view logger_name,

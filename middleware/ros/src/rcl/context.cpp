@@ -230,8 +230,8 @@ bool Context::shutdown(const std::string & reason)
   if (was_counted) {
     qz_rcl::LoggingUsers & users = qz_rcl::logging_users();
     std::lock_guard<std::mutex> logging_lock(users.mutex);
-    if (users.count > 0) {
-      --users.count;
+    if (users.count > 0 && --users.count == 0) {
+      qz_rcl::restore_console_output();
     }
   }
   return true;

@@ -300,4 +300,20 @@ TEST(InitLogging, LogLevelArgumentsApplyToTheConsole)
   context->shutdown("test done");
 }
 
+TEST(InitLogging, DisabledConsoleComesBackAfterShutdown)
+{
+  const char * argv[] = {"prog", "--ros-args", "--disable-stdout-logs"};
+  auto context = std::make_shared<rclcpp::Context>();
+  context->init(3, argv);
+  const qz_rcl::LogRecordLocation location{"", "", 0};
+  ::testing::internal::CaptureStderr();
+  qz_rcl::log_message(&location, qz_rcl::LogSeverity::Error, "quiet", "hidden");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  context->shutdown("test done");
+  ::testing::internal::CaptureStderr();
+  qz_rcl::log_message(&location, qz_rcl::LogSeverity::Error, "quiet", "shown");
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("] [quiet]: shown\n"),
+    std::string::npos);
+}
+
 }  // namespace
