@@ -16,7 +16,8 @@ struct MessageTypeSupport
   const char * dds_name;   // "sensor_msgs::msg::dds_::Imu_"
   const char * type_hash;  // "RIHS01_<64 lowercase hex digits>"
 
-  // Upper bound of the serialized size of the message, encapsulation included.
+  // Upper bound of the serialized size of the message, encapsulation included
+  // (the generic codec gives the exact size: it is what serialize writes).
   std::size_t (*max_serialized_size)(const void * message);
   // Writes the whole DDS payload: the 4-byte encapsulation header (CDR,
   // little-endian) followed by the XCDR1 body. `out` is replaced.

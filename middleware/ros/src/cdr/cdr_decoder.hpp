@@ -169,10 +169,8 @@ bool read_value(Reader<Order> & r, T & value)
       }
     }
     if constexpr (is_primitive_v<E> && !std::is_same_v<E, bool>) {
-      if (count == 0 || !r.skip_to(alignment_of_primitive<E>()) ||
-        r.remaining() / sizeof(E) < count)
-      {
-        return count == 0;
+      if (!r.skip_to(alignment_of_primitive<E>()) || r.remaining() / sizeof(E) < count) {
+        return false;
       }
       if constexpr (is_std_vector<T>::value) {
         value.resize(count);
