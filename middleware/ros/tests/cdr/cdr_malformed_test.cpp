@@ -75,20 +75,24 @@ TEST(CdrMalformed, Strings)
     const char * what;
     Bytes body;
     bool accepted;
+    std::string value;
   } cases[] = {
-    {"length 0 (no room for the NUL)", le32(0), false},
-    {"length past the end", cat({le32(6), {'h', 'e', 'l', 'l', 'o'}}), false},
-    {"length 0xFFFFFFFF", cat({le32(0xFFFFFFFFu), {'a', 0x00}}), false},
-    {"missing NUL", cat({le32(5), {'h', 'e', 'l', 'l', 'o'}}), false},
-    {"NUL inside, last byte not NUL", cat({le32(3), {'a', 0x00, 'b'}}), false},
-    {"length cut short", {0x05, 0x00}, false},
-    {"exact", cat({le32(3), {'h', 'i', 0x00}}), true},
+    {"length 0 (no room for the NUL)", le32(0), false, ""},
+    {"length past the end", cat({le32(6), {'h', 'e', 'l', 'l', 'o'}}), false, ""},
+    {"length 0xFFFFFFFF", cat({le32(0xFFFFFFFFu), {'a', 0x00}}), false, ""},
+    {"missing NUL", cat({le32(5), {'h', 'e', 'l', 'l', 'o'}}), false, ""},
+    {"NUL inside, last byte not NUL", cat({le32(3), {'a', 0x00, 'b'}}), false, ""},
+    {"length cut short", {0x05, 0x00}, false, ""},
+    {"exact", cat({le32(3), {'h', 'i', 0x00}}), true, "hi"},
+    // Bytes are kept as sent, an inner NUL included.
+    {"NUL inside, terminated", cat({le32(4), {'a', 0x00, 'b', 0x00}}), true, std::string("a\0b", 3)},
   };
   for (const auto & c : cases) {
     std_msgs::msg::String message;
     EXPECT_EQ(deserialize(cat({kLe, c.body}), message), c.accepted) << c.what;
     if (c.accepted) {
-      EXPECT_EQ(message.data, "hi");
+      EXPECT_EQ(message.data, c.value) << c.what;
+      EXPECT_EQ(qz_ros_test::serialize(message), cat({kLe, c.body})) << c.what;
     }
   }
 }
