@@ -88,6 +88,9 @@ class ZenohSession {
   // subscriber is undeclared with the key's last channel. Before Start
   // subscriptions are queued for the next Start; RemoveSubscription then does
   // nothing. Removing a channel the key does not hold does nothing.
+  // Callbacks run without the session lock. A callback may still run once
+  // after its channel was removed, and must not wait on a thread that is
+  // removing its own key: removal waits for the callback to finish.
   void AddSubscription(const std::string& key, PayloadCallback callback,
                        std::int32_t channel_id);  // raises zenoh::ZException
   void RemoveSubscription(const std::string& key, std::int32_t channel_id);

@@ -27,6 +27,8 @@ class Config {
   static Config from_str(const std::string& s, ZResult* err = nullptr);
 
   // Same as from_str for the file's content; the message names the path.
+  // As zenoh, the extension picks the format: ".json" and ".json5" are read,
+  // anything else (YAML included) is refused.
   static Config from_file(const std::string& path, ZResult* err = nullptr);
 
   // Replaces the value at a '/'-separated key path ("scouting/multicast/enabled")

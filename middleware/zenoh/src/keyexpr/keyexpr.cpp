@@ -214,6 +214,8 @@ std::string canonize(std::string_view text) {
 
 bool intersects(std::string_view a_text, std::string_view b_text) {
   if (a_text == b_text) return true;
+  // Without wildcards on either side only the identical key matches.
+  if (a_text.find('*') == std::string_view::npos && b_text.find('*') == std::string_view::npos) return false;
   const auto a = split_chunks(a_text);
   const auto b = split_chunks(b_text);
   const std::size_t n = a.size();
@@ -229,6 +231,7 @@ bool intersects(std::string_view a_text, std::string_view b_text) {
 
 bool includes(std::string_view outer_text, std::string_view inner_text) {
   if (outer_text == inner_text) return true;
+  if (outer_text.find('*') == std::string_view::npos) return false;
   const auto outer = split_chunks(outer_text);
   const auto inner = split_chunks(inner_text);
   const std::size_t n = outer.size();
