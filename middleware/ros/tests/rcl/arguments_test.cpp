@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,39 @@ TEST(NodeArguments, UseTheirOwnPrefixAndRejectUnknownOnes)
       "parameter override rule found., at ./src/rcl/arguments.c:356");
   }
   EXPECT_THROW(qz_rcl::parse_node_arguments({"--ros-args", "--qos-override"}), UnknownROSArgsError);
+}
+
+}  // namespace
+
+namespace
+{
+
+// Any text as a rule value or a name is either accepted or rejected with an
+// exception of the documented kinds: never a crash, a hang or anything else.
+TEST(ArbitraryInput, IsAcceptedOrRejectedCleanly)
+{
+  const std::string alphabet = "ab_Z09/~:=.*{}\\-r os t p ic_ \xc3\xa9\x01";
+  std::mt19937 random(20261216);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int length = static_cast<int>(random() % 16);
+    for (int i = 0; i < length; ++i) {
+      text += alphabet[random() % alphabet.size()];
+    }
+    for (const char * flag : {"-r", "-p", "--log-level"}) {
+      try {
+        qz_rcl::parse_arguments({"prog", text, "--ros-args", flag, text});
+      } catch (const RCLInvalidROSArgsError &) {
+      }
+    }
+    try {
+      const auto node = qz_rcl::resolve_node_names("n", "/a", nullptr, nullptr);
+      qz_rcl::resolve_topic_name(text, node, nullptr, nullptr);
+    } catch (const rclcpp::exceptions::NameValidationError &) {
+    } catch (const std::runtime_error & e) {
+      EXPECT_STREQ(e.what(), "topic name unexpectedly valid") << text;
+    }
+  }
 }
 
 }  // namespace
