@@ -105,6 +105,8 @@ void Context::init(int argc, char const * const * argv, const InitOptions & init
   if (is_valid()) {
     throw ContextAlreadyInitialized();
   }
+  // A failed init leaves no init data behind, even after an earlier run.
+  rcl_context_.reset();
   if (argc > 0 && argv == nullptr) {
     exceptions::throw_from_rcl_error(
       exceptions::RCL_RET_INVALID_ARGUMENT, "failed to initialize rcl",

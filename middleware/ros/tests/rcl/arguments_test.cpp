@@ -142,6 +142,9 @@ TEST(UnknownArguments, FailedInitLeavesTheContextUninitialised)
   context->init(1, good);
   EXPECT_TRUE(context->is_valid());
   context->shutdown("test done");
+  // A failed re-init drops what the earlier run left.
+  EXPECT_THROW(context->init(3, argv), UnknownROSArgsError);
+  EXPECT_EQ(context->get_rcl_context(), nullptr);
 }
 
 TEST(ParseErrors, LogTheGlobalArgumentFailureOnStderr)
