@@ -91,20 +91,28 @@ bool ZenohSession::Start(const std::string& config) {
 }
 
 void ZenohSession::DeclareEndpoints() {
-  const std::string& prefix = GetKeyPrefix();
-  const auto declare = [this](const std::string& key, auto handler, bool complete) {
+  const auto declare = [this](const std::string& key, auto on_query, bool complete) {
     auto options = zenoh::Session::QueryableOptions::create_default();
     options.complete = complete;
-    return impl_->session->declare_queryable(
-        zenoh::KeyExpr(key), [this, key, handler](const zenoh::Query& query) { (this->*handler)(query, key); },
-        [] {}, std::move(options));
+    return impl_->session->declare_queryable(zenoh::KeyExpr(key), std::move(on_query), [] {}, std::move(options));
   };
-  impl_->publisher_endpoint.emplace(
-      declare(prefix + "/control/publisher", &ZenohSession::HandlePublisherQuery, false));
-  impl_->subscriber_endpoint.emplace(
-      declare(prefix + "/control/subscriber", &ZenohSession::HandleSubscriberQuery, false));
-  impl_->shutdown_endpoint.emplace(declare(prefix + "/control/shutdown", &ZenohSession::HandleShutdownQuery, false));
-  impl_->info_endpoint.emplace(declare(prefix + "/control/info", &ZenohSession::HandleInfoQuery, true));
+  // Each callback holds the session's address and its own copy of its key.
+  const std::string& prefix = GetKeyPrefix();
+  const std::string publisher_key = prefix + "/control/publisher";
+  impl_->publisher_endpoint.emplace(declare(
+      publisher_key,
+      [this, publisher_key](const zenoh::Query& query) { HandlePublisherQuery(query, publisher_key); }, false));
+  const std::string subscriber_key = prefix + "/control/subscriber";
+  impl_->subscriber_endpoint.emplace(declare(
+      subscriber_key,
+      [this, subscriber_key](const zenoh::Query& query) { HandleSubscriberQuery(query, subscriber_key); }, false));
+  const std::string shutdown_key = prefix + "/control/shutdown";
+  impl_->shutdown_endpoint.emplace(declare(
+      shutdown_key, [this, shutdown_key](const zenoh::Query& query) { HandleShutdownQuery(query, shutdown_key); },
+      false));
+  const std::string info_key = prefix + "/control/info";
+  impl_->info_endpoint.emplace(
+      declare(info_key, [this, info_key](const zenoh::Query& query) { HandleInfoQuery(query, info_key); }, true));
 }
 
 void ZenohSession::Stop() {
