@@ -111,7 +111,7 @@ TEST(Json5, NestingIsBounded) {
   EXPECT_FALSE(result.value.has_value());
   EXPECT_NE(result.error.find("nesting deeper than"), std::string::npos);
   // Far deeper input must fail the same way, not exhaust the stack.
-  EXPECT_FALSE(json5::parse(std::string(1'000'000, '{')).value.has_value());
+  EXPECT_FALSE(json5::parse(std::string(1'000'000, '[')).value.has_value());
 }
 
 }  // namespace
