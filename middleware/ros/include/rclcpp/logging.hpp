@@ -39,8 +39,16 @@ constexpr bool is_logger_v = std::is_same_v<std::remove_cv_t<std::remove_referen
 }  // namespace logging_detail
 }  // namespace rclcpp
 
+// Compile-time cut-off: define RCLCPP_LOG_MIN_SEVERITY to one of these to
+// compile out the macros below that level.
+#define RCLCPP_LOG_MIN_SEVERITY_DEBUG 0
+#define RCLCPP_LOG_MIN_SEVERITY_INFO 1
+#define RCLCPP_LOG_MIN_SEVERITY_WARN 2
+#define RCLCPP_LOG_MIN_SEVERITY_ERROR 3
+#define RCLCPP_LOG_MIN_SEVERITY_FATAL 4
+#define RCLCPP_LOG_MIN_SEVERITY_NONE 5
 #ifndef RCLCPP_LOG_MIN_SEVERITY
-#define RCLCPP_LOG_MIN_SEVERITY 0
+#define RCLCPP_LOG_MIN_SEVERITY RCLCPP_LOG_MIN_SEVERITY_DEBUG
 #endif
 
 #define RCLCPP_LOGGING_DETAIL_CHECK_LOGGER(logger) \
@@ -56,7 +64,7 @@ constexpr bool is_logger_v = std::is_same_v<std::remove_cv_t<std::remove_referen
 #define RCLCPP_LOGGING_DETAIL_LOG_IF(severity, condition, logger, ...) \
   do { \
     RCLCPP_LOGGING_DETAIL_CHECK_LOGGER(logger); \
-    if constexpr ((severity) >= RCLCPP_LOG_MIN_SEVERITY) { \
+    if constexpr ((severity) / 10 - 1 >= RCLCPP_LOG_MIN_SEVERITY) { \
       const ::rclcpp::Logger & qz_logger = (logger); \
       if (::rclcpp::logging_detail::is_enabled_for(qz_logger.get_name(), (severity)) && \
         (condition)) \
@@ -71,7 +79,7 @@ constexpr bool is_logger_v = std::is_same_v<std::remove_cv_t<std::remove_referen
 #define RCLCPP_LOGGING_DETAIL_LOG_STREAM_IF(severity, condition, logger, stream_arg) \
   do { \
     RCLCPP_LOGGING_DETAIL_CHECK_LOGGER(logger); \
-    if constexpr ((severity) >= RCLCPP_LOG_MIN_SEVERITY) { \
+    if constexpr ((severity) / 10 - 1 >= RCLCPP_LOG_MIN_SEVERITY) { \
       const ::rclcpp::Logger & qz_logger = (logger); \
       if (::rclcpp::logging_detail::is_enabled_for(qz_logger.get_name(), (severity)) && \
         (condition)) \
