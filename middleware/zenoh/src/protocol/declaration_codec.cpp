@@ -28,7 +28,7 @@ constexpr std::uint8_t kUndeclareKeySender = 0x02;
 
 // Entity declaration: id, key, no known extension.
 template <class Decl>
-Result<Declaration> read_entity(Reader& r, std::uint8_t header, const char* what) noexcept {
+Result<Declaration> read_entity(Reader& r, std::uint8_t header, const char* what) {
   Decl d;
   ZP_TRY(d.id, r.zint_as<std::uint32_t>(what));
   ZP_TRY(d.key, read_wire_expr(r, (header & kKeyFlagN) != 0, mapping_of(header)));
@@ -36,7 +36,7 @@ Result<Declaration> read_entity(Reader& r, std::uint8_t header, const char* what
   return Declaration{std::move(d)};
 }
 
-Result<WireExpr> read_undeclare_key(const Extension& e) noexcept {
+Result<WireExpr> read_undeclare_key(const Extension& e) {
   Reader body = ext_body_reader(e);
   ZP_TRY(std::uint8_t flags, body.u8("undeclare key"));
   WireExpr key;
@@ -47,7 +47,7 @@ Result<WireExpr> read_undeclare_key(const Extension& e) noexcept {
 }
 
 template <class Undecl>
-Result<Declaration> read_undeclare(Reader& r, std::uint8_t header, const char* what) noexcept {
+Result<Declaration> read_undeclare(Reader& r, std::uint8_t header, const char* what) {
   Undecl u;
   ZP_TRY(u.id, r.zint_as<std::uint32_t>(what));
   ZP_CHECK(read_extensions(r, (header & kFlagZ) != 0, what, [&](const Extension& e) -> Result<bool> {
@@ -86,7 +86,7 @@ Status write_undeclare(Bytes& out, std::uint8_t id, const Undecl& u) {
 
 }  // namespace
 
-Result<Declaration> read_declaration(Reader& r) noexcept {
+Result<Declaration> read_declaration(Reader& r) {
   const std::size_t start = r.offset();
   ZP_TRY(std::uint8_t header, r.u8("declaration"));
   switch (header & kIdMask) {

@@ -6,7 +6,7 @@
 
 namespace zenoh::proto {
 
-Result<Declaration> read_declaration(Reader& r) noexcept;
+Result<Declaration> read_declaration(Reader& r);
 Status write_declaration(Bytes& out, const Declaration& decl);
 
 }  // namespace zenoh::proto

@@ -34,7 +34,7 @@ Status check_zid(const ZenohId& zid, const char* what) noexcept {
   return {};
 }
 
-Result<Timestamp> read_timestamp(Reader& r) noexcept {
+Result<Timestamp> read_timestamp(Reader& r) {
   Timestamp ts;
   ZP_TRY(ts.ntp64, r.zint("timestamp"));
   const std::size_t at = r.offset();
@@ -51,7 +51,7 @@ Status write_timestamp(Bytes& out, const Timestamp& ts) {
   return put_zslice(out, ts.id.wire(), ZenohId::kMaxSize, "timestamp id");
 }
 
-Result<Encoding> read_encoding(Reader& r) noexcept {
+Result<Encoding> read_encoding(Reader& r) {
   Encoding enc;
   ZP_TRY(std::uint32_t v, r.zint_as<std::uint32_t>("encoding"));
   enc.id = v >> 1;
@@ -70,7 +70,7 @@ Status write_encoding(Bytes& out, const Encoding& enc) {
   return {};
 }
 
-Result<WireExpr> read_wire_expr(Reader& r, bool has_suffix, Mapping mapping) noexcept {
+Result<WireExpr> read_wire_expr(Reader& r, bool has_suffix, Mapping mapping) {
   WireExpr key;
   key.mapping = mapping;
   ZP_TRY(key.scope, r.zint_as<std::uint16_t>("key scope"));
@@ -88,7 +88,7 @@ Status write_wire_expr(Bytes& out, const WireExpr& key) {
   return {};
 }
 
-Result<EntityGlobalId> read_entity_global_id(Reader& r) noexcept {
+Result<EntityGlobalId> read_entity_global_id(Reader& r) {
   EntityGlobalId id;
   ZP_TRY(std::uint8_t flags, r.u8("entity id"));
   ZP_TRY(id.zid, read_zid(r, std::size_t{(flags >> 4) & 0x0fu} + 1, "entity zid"));
@@ -104,7 +104,7 @@ Status write_entity_global_id(Bytes& out, const EntityGlobalId& id) {
   return {};
 }
 
-Result<SourceInfo> read_source_info(Reader& r) noexcept {
+Result<SourceInfo> read_source_info(Reader& r) {
   SourceInfo info;
   ZP_TRY(info.source, read_entity_global_id(r));
   ZP_TRY(info.sn, r.zint_as<std::uint32_t>("source sn"));

@@ -13,15 +13,15 @@ Result<ZenohId> read_zid(Reader& r, std::size_t len, const char* what) noexcept;
 Status check_zid(const ZenohId& zid, const char* what) noexcept;
 
 // Varint ntp64, then the id as a length-prefixed byte string.
-Result<Timestamp> read_timestamp(Reader& r) noexcept;
+Result<Timestamp> read_timestamp(Reader& r);
 Status write_timestamp(Bytes& out, const Timestamp& ts);
 
 // Varint (id << 1 | has_schema), then the schema as a byte string of at most 255 bytes.
-Result<Encoding> read_encoding(Reader& r) noexcept;
+Result<Encoding> read_encoding(Reader& r);
 Status write_encoding(Bytes& out, const Encoding& enc);
 
 // Scope, then the suffix when the message's N flag is set.
-Result<WireExpr> read_wire_expr(Reader& r, bool has_suffix, Mapping mapping) noexcept;
+Result<WireExpr> read_wire_expr(Reader& r, bool has_suffix, Mapping mapping);
 Status write_wire_expr(Bytes& out, const WireExpr& key);
 
 // N (suffix) and M (sender mapping) flags, bits 5 and 6 of the message carrying a key.
@@ -36,11 +36,11 @@ inline std::uint8_t key_flags(const WireExpr& key) noexcept {
 }
 
 // Flags byte ((zid_len - 1) << 4), zid, varint entity id.
-Result<EntityGlobalId> read_entity_global_id(Reader& r) noexcept;
+Result<EntityGlobalId> read_entity_global_id(Reader& r);
 Status write_entity_global_id(Bytes& out, const EntityGlobalId& id);
 
 // Entity global id followed by a varint sequence number.
-Result<SourceInfo> read_source_info(Reader& r) noexcept;
+Result<SourceInfo> read_source_info(Reader& r);
 Status write_source_info(Bytes& out, const SourceInfo& info);
 
 }  // namespace zenoh::proto

@@ -31,7 +31,7 @@ constexpr std::uint8_t kOptMapping = 0x40;
 constexpr std::uint8_t kOptAggregate = 0x80;
 
 // Handles the extensions every network message may carry; false = not one of them.
-Result<bool> read_common_ext(const Extension& e, NetworkExtensions& ext) noexcept {
+Result<bool> read_common_ext(const Extension& e, NetworkExtensions& ext) {
   switch (e.full_id()) {
     case kExtQoS: ext.qos = QoS{static_cast<std::uint8_t>(e.z64 & 0xff)}; return true;
     case kExtTimestamp: {
@@ -73,7 +73,7 @@ void write_node_id(ExtWriter& w, const NetworkExtensions& ext) {
   if (ext.node_id) w.z64(kExtNodeId, *ext.node_id);
 }
 
-Result<NetworkMessage> read_push(Reader& r, std::uint8_t header) noexcept {
+Result<NetworkMessage> read_push(Reader& r, std::uint8_t header) {
   Push m;
   ZP_TRY(m.key, read_wire_expr(r, (header & kKeyFlagN) != 0, mapping_of(header)));
   ZP_CHECK(read_net_extensions(r, header, "PUSH extension", m.ext));
@@ -81,7 +81,7 @@ Result<NetworkMessage> read_push(Reader& r, std::uint8_t header) noexcept {
   return NetworkMessage{std::move(m)};
 }
 
-Result<NetworkMessage> read_request(Reader& r, std::uint8_t header) noexcept {
+Result<NetworkMessage> read_request(Reader& r, std::uint8_t header) {
   Request m;
   ZP_TRY(m.id, r.zint_as<std::uint32_t>("REQUEST id"));
   ZP_TRY(m.key, read_wire_expr(r, (header & kKeyFlagN) != 0, mapping_of(header)));
@@ -105,7 +105,7 @@ Result<NetworkMessage> read_request(Reader& r, std::uint8_t header) noexcept {
   return NetworkMessage{std::move(m)};
 }
 
-Result<NetworkMessage> read_response(Reader& r, std::uint8_t header) noexcept {
+Result<NetworkMessage> read_response(Reader& r, std::uint8_t header) {
   Response m;
   ZP_TRY(m.request_id, r.zint_as<std::uint32_t>("RESPONSE request id"));
   ZP_TRY(m.key, read_wire_expr(r, (header & kKeyFlagN) != 0, mapping_of(header)));
@@ -120,14 +120,14 @@ Result<NetworkMessage> read_response(Reader& r, std::uint8_t header) noexcept {
   return NetworkMessage{std::move(m)};
 }
 
-Result<NetworkMessage> read_response_final(Reader& r, std::uint8_t header) noexcept {
+Result<NetworkMessage> read_response_final(Reader& r, std::uint8_t header) {
   ResponseFinal m;
   ZP_TRY(m.request_id, r.zint_as<std::uint32_t>("RESPONSE_FINAL request id"));
   ZP_CHECK(read_net_extensions(r, header, "RESPONSE_FINAL extension", m.ext));
   return NetworkMessage{m};
 }
 
-Result<NetworkMessage> read_declare(Reader& r, std::uint8_t header) noexcept {
+Result<NetworkMessage> read_declare(Reader& r, std::uint8_t header) {
   Declare m;
   if ((header & kFlagI) != 0) {
     ZP_TRY(m.interest_id, r.zint_as<std::uint32_t>("DECLARE interest id"));
@@ -137,7 +137,7 @@ Result<NetworkMessage> read_declare(Reader& r, std::uint8_t header) noexcept {
   return NetworkMessage{std::move(m)};
 }
 
-Result<NetworkMessage> read_interest(Reader& r, std::uint8_t header) noexcept {
+Result<NetworkMessage> read_interest(Reader& r, std::uint8_t header) {
   Interest m;
   m.mode = static_cast<InterestMode>((header >> kModeShift) & 0x03);
   ZP_TRY(m.id, r.zint_as<std::uint32_t>("INTEREST id"));
@@ -157,7 +157,7 @@ Result<NetworkMessage> read_interest(Reader& r, std::uint8_t header) noexcept {
   return NetworkMessage{std::move(m)};
 }
 
-Result<NetworkMessage> read_oam(Reader& r, std::uint8_t header) noexcept {
+Result<NetworkMessage> read_oam(Reader& r, std::uint8_t header) {
   NetworkOam m;
   ZP_TRY(m.id, r.zint_as<std::uint16_t>("OAM id"));
   ZP_CHECK(read_net_extensions(r, header, "OAM extension", m.ext));
@@ -261,7 +261,7 @@ struct Writer {
 
 }  // namespace
 
-Result<OamBody> read_oam_body(Reader& r, std::uint8_t enc) noexcept {
+Result<OamBody> read_oam_body(Reader& r, std::uint8_t enc) {
   OamBody body;
   switch (enc) {
     case 0: body.kind = OamBody::Kind::Unit; break;
@@ -292,7 +292,7 @@ void write_oam_body(Bytes& out, const OamBody& body) {
   }
 }
 
-Result<NetworkMessage> read_network_message(Reader& r) noexcept {
+Result<NetworkMessage> read_network_message(Reader& r) {
   const std::size_t start = r.offset();
   ZP_TRY(std::uint8_t header, r.u8("network message"));
   switch (header & 0x1f) {
@@ -314,19 +314,23 @@ Status encode(const NetworkMessage& msg, Bytes& out) {
 }
 
 Result<NetworkMessage> decode_network_message(ByteView bytes) {
-  Reader r(bytes);
-  ZP_TRY(NetworkMessage msg, read_network_message(r));
-  if (!r.empty()) return r.error(ErrorKind::TrailingBytes, "network message");
-  return msg;
+  return decode_guarded([&]() -> Result<NetworkMessage> {
+    Reader r(bytes);
+    ZP_TRY(NetworkMessage msg, read_network_message(r));
+    if (!r.empty()) return r.error(ErrorKind::TrailingBytes, "network message");
+    return msg;
+  });
 }
 
 Status decode_network_messages(ByteView bytes, std::vector<NetworkMessage>& out) {
-  Reader r(bytes);
-  while (!r.empty()) {
-    ZP_TRY(NetworkMessage msg, read_network_message(r));
-    out.push_back(std::move(msg));
-  }
-  return {};
+  return decode_guarded([&]() -> Status {
+    Reader r(bytes);
+    while (!r.empty()) {
+      ZP_TRY(NetworkMessage msg, read_network_message(r));
+      out.push_back(std::move(msg));
+    }
+    return {};
+  });
 }
 
 }  // namespace zenoh::proto

@@ -19,11 +19,11 @@ inline constexpr std::uint8_t kOam = 0x1f;
 // Whether a header byte starts a network message (ids 0x19..0x1f).
 constexpr bool is_network_message(std::uint8_t header) noexcept { return (header & 0x1f) >= nid::kInterest; }
 
-Result<NetworkMessage> read_network_message(Reader& r) noexcept;
+Result<NetworkMessage> read_network_message(Reader& r);
 Status write_network_message(Bytes& out, const NetworkMessage& msg);
 
 // OAM body by its 2-bit encoding (0 unit, 1 z64, 2 zbuf). Shared with the transport OAM.
-Result<OamBody> read_oam_body(Reader& r, std::uint8_t enc) noexcept;
+Result<OamBody> read_oam_body(Reader& r, std::uint8_t enc);
 void write_oam_body(Bytes& out, const OamBody& body);
 
 }  // namespace zenoh::proto

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <string>
 
 #include "protocol/core.hpp"
@@ -90,9 +91,24 @@ Status put_zslice(Bytes& out, ByteView bytes, std::uint64_t max_len, const char*
 template <class T>
 Status encode_or_rollback(Bytes& out, const T& msg, Status (*write)(Bytes&, const T&)) {
   const std::size_t size = out.size();
-  Status st = write(out, msg);
+  Status st;
+  try {
+    st = write(out, msg);
+  } catch (const std::bad_alloc&) {
+    st = Error{ErrorKind::OutOfMemory, "encode", 0};
+  }
   if (!st.ok()) out.resize(size);
   return st;
+}
+
+// Runs a decoding step, turning a failed allocation into an error value.
+template <class Decode>
+auto decode_guarded(Decode&& decode) -> decltype(decode()) {
+  try {
+    return decode();
+  } catch (const std::bad_alloc&) {
+    return Error{ErrorKind::OutOfMemory, "decode", 0};
+  }
 }
 
 inline constexpr std::uint64_t kMaxU8 = 0xFF;

@@ -13,6 +13,7 @@ const char* to_string(ErrorKind kind) noexcept {
     case ErrorKind::TrailingBytes: return "trailing bytes";
     case ErrorKind::BadBatchLength: return "bad batch length";
     case ErrorKind::EncodeLimit: return "value not encodable";
+    case ErrorKind::OutOfMemory: return "out of memory";
   }
   return "unknown error";
 }

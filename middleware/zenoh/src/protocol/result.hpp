@@ -20,6 +20,7 @@ enum class ErrorKind : std::uint8_t {
   TrailingBytes,              // a length-delimited body was not fully consumed
   BadBatchLength,             // zero or oversize batch length on the stream
   EncodeLimit,                // a value cannot be represented on the wire
+  OutOfMemory,                // allocation failed while building the messages
 };
 
 const char* to_string(ErrorKind kind) noexcept;

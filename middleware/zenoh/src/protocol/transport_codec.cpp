@@ -43,7 +43,7 @@ constexpr std::uint64_t kMaxLeaseSeconds = kMaxU64 / 1000;
 
 Bytes copy(ByteView v) { return Bytes(v.begin(), v.end()); }
 
-Result<TransportMessage> read_init(Reader& r, std::uint8_t header) noexcept {
+Result<TransportMessage> read_init(Reader& r, std::uint8_t header) {
   Init m;
   m.ack = (header & kFlagA) != 0;
   ZP_TRY(m.version, r.u8("INIT version"));
@@ -79,7 +79,7 @@ Result<TransportMessage> read_init(Reader& r, std::uint8_t header) noexcept {
   return TransportMessage{std::move(m)};
 }
 
-Result<TransportMessage> read_open(Reader& r, std::uint8_t header) noexcept {
+Result<TransportMessage> read_open(Reader& r, std::uint8_t header) {
   Open m;
   m.ack = (header & kFlagA) != 0;
   const std::size_t lease_at = r.offset();
@@ -196,6 +196,26 @@ Status write_frame_qos(Bytes& out, std::size_t hp, std::optional<QoS> qos, bool 
   return {};
 }
 
+struct FrameHeader {
+  bool reliable;
+  std::uint64_t sn;
+  std::optional<QoS> qos;
+};
+
+Status write_frame_header(Bytes& out, const FrameHeader& h) {
+  const std::size_t hp = out.size();
+  put_u8(out, static_cast<std::uint8_t>(kFrame | (h.reliable ? kFlagR : 0)));
+  put_zint(out, h.sn);
+  return write_frame_qos(out, hp, h.qos, false, false);
+}
+
+Status write_fragment_header(Bytes& out, const Fragment& h) {
+  const std::size_t hp = out.size();
+  put_u8(out, static_cast<std::uint8_t>(kFragment | (h.reliable ? kFlagR : 0) | (h.more ? kFlagMore : 0)));
+  put_zint(out, h.sn);
+  return write_frame_qos(out, hp, h.qos, h.first, h.drop);
+}
+
 struct Writer {
   Bytes& out;
 
@@ -258,12 +278,12 @@ struct Writer {
     return {};
   }
   Status operator()(const Frame& m) const {
-    ZP_CHECK(encode_frame_header(m.reliable, m.sn, m.qos, out));
+    ZP_CHECK(write_frame_header(out, FrameHeader{m.reliable, m.sn, m.qos}));
     for (const NetworkMessage& msg : m.messages) ZP_CHECK(write_network_message(out, msg));
     return {};
   }
   Status operator()(const Fragment& m) const {
-    ZP_CHECK(encode_fragment_header(m, out));
+    ZP_CHECK(write_fragment_header(out, m));
     put_raw(out, m.chunk);
     return {};
   }
@@ -288,27 +308,23 @@ Status encode(const TransportMessage& msg, Bytes& out) {
 }
 
 Status encode_frame_header(bool reliable, std::uint64_t sn, std::optional<QoS> qos, Bytes& out) {
-  const std::size_t hp = out.size();
-  put_u8(out, static_cast<std::uint8_t>(kFrame | (reliable ? kFlagR : 0)));
-  put_zint(out, sn);
-  return write_frame_qos(out, hp, qos, false, false);
+  const FrameHeader header{reliable, sn, qos};
+  return encode_or_rollback(out, header, &write_frame_header);
 }
 
 Status encode_fragment_header(const Fragment& header, Bytes& out) {
-  const std::size_t hp = out.size();
-  put_u8(out, static_cast<std::uint8_t>(kFragment | (header.reliable ? kFlagR : 0) |
-                                        (header.more ? kFlagMore : 0)));
-  put_zint(out, header.sn);
-  return write_frame_qos(out, hp, header.qos, header.first, header.drop);
+  return encode_or_rollback(out, header, &write_fragment_header);
 }
 
 Status decode_batch(ByteView batch, std::vector<TransportMessage>& out) {
-  Reader r(batch);
-  while (!r.empty()) {
-    ZP_TRY(TransportMessage msg, read_transport_message(r));
-    out.push_back(std::move(msg));
-  }
-  return {};
+  return decode_guarded([&]() -> Status {
+    Reader r(batch);
+    while (!r.empty()) {
+      ZP_TRY(TransportMessage msg, read_transport_message(r));
+      out.push_back(std::move(msg));
+    }
+    return {};
+  });
 }
 
 }  // namespace zenoh::proto

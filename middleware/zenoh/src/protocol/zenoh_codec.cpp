@@ -21,13 +21,13 @@ constexpr std::uint8_t kExtDelAttachment = ext::kEncZBuf | 0x02;    // 0x42
 constexpr std::uint8_t kExtQueryBody = ext::kEncZBuf | 0x03;        // 0x43
 constexpr std::uint8_t kExtQueryAttachment = ext::kEncZBuf | 0x05;  // 0x45
 
-Result<bool> read_source_info_ext(const Extension& e, std::optional<SourceInfo>& out) noexcept {
+Result<bool> read_source_info_ext(const Extension& e, std::optional<SourceInfo>& out) {
   Reader body = ext_body_reader(e);
   ZP_TRY(out, read_source_info(body));
   return true;
 }
 
-Result<Put> read_put(Reader& r, std::uint8_t header) noexcept {
+Result<Put> read_put(Reader& r, std::uint8_t header) {
   Put put;
   if ((header & kFlagT) != 0) {
     ZP_TRY(put.timestamp, read_timestamp(r));
@@ -48,7 +48,7 @@ Result<Put> read_put(Reader& r, std::uint8_t header) noexcept {
   return put;
 }
 
-Result<Del> read_del(Reader& r, std::uint8_t header) noexcept {
+Result<Del> read_del(Reader& r, std::uint8_t header) {
   Del del;
   if ((header & kFlagT) != 0) {
     ZP_TRY(del.timestamp, read_timestamp(r));
@@ -140,7 +140,7 @@ Status write_response_body(Bytes& out, const ResponseBody& body) {
   return put_zslice(out, err.payload, kMaxU32, "ERR payload");
 }
 
-Result<PushBody> read_push_body(Reader& r) noexcept {
+Result<PushBody> read_push_body(Reader& r) {
   const std::size_t start = r.offset();
   ZP_TRY(std::uint8_t header, r.u8("push body"));
   switch (header & kIdMask) {
@@ -156,7 +156,7 @@ Result<PushBody> read_push_body(Reader& r) noexcept {
   }
 }
 
-Result<Query> read_query(Reader& r) noexcept {
+Result<Query> read_query(Reader& r) {
   const std::size_t start = r.offset();
   ZP_TRY(std::uint8_t header, r.u8("QUERY"));
   if ((header & kIdMask) != zid::kQuery) return Error{ErrorKind::UnknownMessage, "request body", start};
@@ -188,7 +188,7 @@ Result<Query> read_query(Reader& r) noexcept {
   return q;
 }
 
-Result<ResponseBody> read_response_body(Reader& r) noexcept {
+Result<ResponseBody> read_response_body(Reader& r) {
   const std::size_t start = r.offset();
   ZP_TRY(std::uint8_t header, r.u8("response body"));
   switch (header & kIdMask) {

@@ -14,9 +14,9 @@ inline constexpr std::uint8_t kReply = 0x04;
 inline constexpr std::uint8_t kErr = 0x05;
 }  // namespace zid
 
-Result<PushBody> read_push_body(Reader& r) noexcept;
-Result<Query> read_query(Reader& r) noexcept;
-Result<ResponseBody> read_response_body(Reader& r) noexcept;
+Result<PushBody> read_push_body(Reader& r);
+Result<Query> read_query(Reader& r);
+Result<ResponseBody> read_response_body(Reader& r);
 
 // Append without rolling back on error (the public encode() functions roll back).
 Status write_push_body(Bytes& out, const PushBody& body);

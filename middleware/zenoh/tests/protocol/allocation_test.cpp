@@ -1,6 +1,6 @@
 // Heap use of the codec, counted by the allocator replaced in this test binary:
 // encoding into a buffer that has grown allocates nothing, and decoding never allocates
-// for lengths the input does not back.
+// for lengths the input does not back; a failed allocation comes back as an error value.
 
 #include <gtest/gtest.h>
 
@@ -81,6 +81,31 @@ TEST(Allocation, AnnouncedLengthsWithoutBytesBehindThemAllocateNothingLarge) {
     EXPECT_FALSE(decode_batch(batch, msgs).ok());
     EXPECT_LT(before.new_bytes(), 1024u);
   }
+}
+
+TEST(Allocation, AFailedAllocationIsAnErrorValueNotAnException) {
+  Push push{WireExpr{0, "k", Mapping::Receiver}, {}, Put{}};
+  std::get<Put>(push.body).payload = Bytes(4096, 0x11);
+  const NetworkMessage msg = push;
+  Bytes batch;
+  ASSERT_TRUE(encode_frame_header(true, 1, std::nullopt, batch).ok());
+  ASSERT_TRUE(encode(msg, batch).ok());
+
+  std::vector<TransportMessage> msgs;
+  msgs.reserve(1);
+  test::fail_allocations_from(4096);
+  const Status decoded = decode_batch(batch, msgs);
+  Bytes small;
+  const Status encoded = encode(msg, small);  // needs a 4 KiB buffer too
+  test::fail_allocations_from(0);
+
+  ASSERT_FALSE(decoded.ok());
+  EXPECT_EQ(decoded.error().kind, ErrorKind::OutOfMemory);
+  ASSERT_FALSE(encoded.ok());
+  EXPECT_EQ(encoded.error().kind, ErrorKind::OutOfMemory);
+  EXPECT_TRUE(small.empty());
+  msgs.clear();
+  EXPECT_TRUE(decode_batch(batch, msgs).ok());
 }
 
 }  // namespace
