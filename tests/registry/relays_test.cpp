@@ -1,8 +1,10 @@
 #include <any>
+#include <climits>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -93,6 +95,20 @@ TEST(ZenohToRosRelay, MalformedPayloadIsDroppedAndTheNextOneGoesThrough)
   EXPECT_EQ(relay.Relay(FromHex("08 05")), "");
   ASSERT_EQ(relay.node->published.size(), 1u);
   EXPECT_EQ(relay.Published().data, 5);
+}
+
+// The parser counts in int: a view of 2^31 bytes or more must be refused
+// before anything reads it (here only its first byte exists).
+TEST(ZenohToRosRelay, PayloadTooLongForTheParserIsRefusedUnread)
+{
+  auto node = std::make_shared<FakeNode>();
+  const char byte = 0;
+  const std::string_view huge(&byte, static_cast<std::size_t>(INT_MAX) + 1);
+  ::testing::internal::CaptureStderr();
+  ZenohToRosRelay<std_msgs::msg::Empty, qz_zenoh::Empty, FakeNode>{node, 1}(huge);
+  EXPECT_EQ(
+    ::testing::internal::GetCapturedStderr(), "[Bridge] protobuf parse error on publisher [1]\n");
+  EXPECT_TRUE(node->published.empty());
 }
 
 TEST(ZenohToRosRelay, IllFormedUtf8FailsTheParse)
