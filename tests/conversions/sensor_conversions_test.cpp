@@ -127,6 +127,26 @@ TEST(SensorOutOfRos, FrameIdWithoutWireFieldIsDropped)
   EXPECT_EQ(OutOfRos<qz_zenoh::JointState>(joints), "09 00 00 00 00 00 00 00 40");
 }
 
+// Covariances and Range's variance have no wire field: they never change the payload.
+TEST(SensorOutOfRos, FieldsWithoutWireCounterpartAreDropped)
+{
+  sensor_msgs::msg::Imu imu;
+  imu.orientation_covariance.fill(-1.0);
+  imu.angular_velocity_covariance.fill(2.0);
+  imu.linear_acceleration_covariance.fill(3.0);
+  EXPECT_EQ(OutOfRos<qz_zenoh::Imu>(imu), OutOfRos<qz_zenoh::Imu>(sensor_msgs::msg::Imu{}));
+
+  nav_msgs::msg::Odometry odometry;
+  odometry.pose.covariance.fill(0.5);
+  odometry.twist.covariance.fill(0.25);
+  EXPECT_EQ(
+    OutOfRos<qz_zenoh::Odometry>(odometry), OutOfRos<qz_zenoh::Odometry>(nav_msgs::msg::Odometry{}));
+
+  sensor_msgs::msg::Range range;
+  range.variance = 0.5f;
+  EXPECT_EQ(OutOfRos<qz_zenoh::Range>(range), "");
+}
+
 TEST(SensorIntoRos, EmptyImuHasZeroRotationAndStamp)
 {
   const FixedClock clock(5, 6);
