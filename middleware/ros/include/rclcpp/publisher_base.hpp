@@ -1,6 +1,7 @@
 // The untyped half of a publisher: one DDS writer on one topic.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -31,6 +32,9 @@ public:
   // Matched subscriptions, local and remote.
   std::size_t get_subscription_count() const;
   QoS get_actual_qos() const;
+  // Waits until every matched reliable subscription acknowledged everything
+  // published so far; false when `timeout` (negative: no limit) passed first.
+  bool wait_for_all_acked(std::chrono::nanoseconds timeout = std::chrono::nanoseconds(-1)) const;
 
 protected:
   // Serializes `message` (of this publisher's type) and writes it. Silent when

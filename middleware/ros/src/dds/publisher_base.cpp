@@ -24,6 +24,11 @@ QoS PublisherBase::get_actual_qos() const
   return core_->qos();
 }
 
+bool PublisherBase::wait_for_all_acked(std::chrono::nanoseconds timeout) const
+{
+  return core_->wait_for_all_acked(timeout);
+}
+
 void PublisherBase::publish_type_erased(const void * message) const
 {
   core_->publish(message);

@@ -1,6 +1,8 @@
 #include "dds/publisher_core.hpp"
 
 #include <mutex>
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 #include "dds/dds_error.hpp"
@@ -71,6 +73,18 @@ std::size_t PublisherCore::subscription_count() const
   dds::PublicationMatchedStatus status;
   writer_->get_publication_matched_status(status);
   return status.current_count > 0 ? static_cast<std::size_t>(status.current_count) : 0;
+}
+
+bool PublisherCore::wait_for_all_acked(std::chrono::nanoseconds timeout) const
+{
+  eprosima::fastrtps::Duration_t limit = eprosima::fastrtps::c_TimeInfinite;
+  if (timeout.count() >= 0) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+    limit = eprosima::fastrtps::Duration_t(
+      static_cast<int32_t>(std::min<std::int64_t>(seconds.count(), INT32_MAX)),
+      static_cast<uint32_t>((timeout - seconds).count()));
+  }
+  return writer_->wait_for_acknowledgments(limit) == ReturnCode_t::RETCODE_OK;
 }
 
 void PublisherCore::Listener::on_offered_incompatible_qos(

@@ -1,6 +1,7 @@
 // The untyped publisher: one DataWriter on one topic, listed in the graph.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -31,6 +32,7 @@ public:
   const std::string & topic_name() const { return topic_name_; }
   const QoS & qos() const { return qos_; }
   std::size_t subscription_count() const;
+  bool wait_for_all_acked(std::chrono::nanoseconds timeout) const;
 
 private:
   class Listener : public eprosima::fastdds::dds::DataWriterListener

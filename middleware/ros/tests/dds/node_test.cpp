@@ -117,6 +117,24 @@ TEST_F(NodeTest, CountsPublishersAndSubscribersOnTheResolvedName)
   EXPECT_TRUE(qz_test::eventually([&] { return node->count_publishers("counted") == 0; }));
 }
 
+TEST_F(NodeTest, ReliablePublisherWaitsForAcknowledgements)
+{
+  auto node = std::make_shared<rclcpp::Node>("acked");
+  int received = 0;
+  auto subscription = node->create_subscription<Int32>("acked", 10, [&](const Int32 &) { ++received; });
+  auto publisher = node->create_publisher<Int32>("acked", 10);
+  ASSERT_TRUE(qz_test::eventually([&] { return publisher->get_subscription_count() == 1; }));
+  for (int i = 0; i < 5; ++i) {
+    publisher->publish(Int32());
+  }
+  EXPECT_TRUE(publisher->wait_for_all_acked(std::chrono::seconds(10)));
+  // Acknowledged means stored in the reader: all five are there to take.
+  rclcpp::executors::SingleThreadedExecutor executor;
+  executor.add_node(node);
+  executor.spin_some();
+  EXPECT_EQ(received, 5);
+}
+
 TEST_F(NodeTest, PublishingAfterShutdownIsSilent)
 {
   auto node = std::make_shared<rclcpp::Node>("late");
