@@ -245,11 +245,21 @@ bool Router::publish(Publication&& pub) {
     proto::Push push;
     push.key = full_wire_key(pub.key);
     push.ext.qos = data_qos(pub.priority, pub.congestion_control, pub.express);
-    push.body = to_wire_body(pub.kind, pub.payload, pub.encoding, pub.attachment);
+    // A large payload is not copied into the message: the link writes it from our Bytes.
+    Link::Tail tail;
+    const bool by_reference = pub.kind == Z_SAMPLE_KIND_PUT && pub.payload.size() >= transport::TxBuffer::kReferenceThreshold;
+    if (by_reference) {
+      auto keep = std::make_shared<Bytes>(pub.payload.clone());
+      tail.bytes = keep->view();
+      tail.owner = std::move(keep);
+      push.body = to_wire_body(pub.kind, Bytes(), pub.encoding, pub.attachment);
+    } else {
+      push.body = to_wire_body(pub.kind, pub.payload, pub.encoding, pub.attachment);
+    }
     const proto::NetworkMessage msg = std::move(push);
     const auto mode = pub.congestion_control == Z_CONGESTION_CONTROL_BLOCK ? Link::SendMode::Block : Link::SendMode::Drop;
     for (auto& link : remote) {
-      const auto r = link->send(msg, pub.reliable, mode);
+      const auto r = link->send(msg, pub.reliable, mode, tail);
       if (r != Link::SendResult::Queued && mode == Link::SendMode::Block) ok = false;
     }
   }

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <utility>
 
 #include "session/access.hpp"
@@ -7,7 +8,15 @@ namespace zenoh {
 
 Bytes::Bytes(std::vector<uint8_t>&& v) { *this = detail::Access::bytes_from_vector(std::move(v)); }
 Bytes::Bytes(const std::vector<uint8_t>& v) : Bytes(std::vector<uint8_t>(v)) {}
-Bytes::Bytes(std::string_view s) : Bytes(std::vector<uint8_t>(s.begin(), s.end())) {}
+namespace {
+std::vector<uint8_t> copy_of(std::string_view s) {
+  std::vector<uint8_t> v(s.size());
+  if (!s.empty()) std::memcpy(v.data(), s.data(), s.size());  // a plain copy, not a per-char conversion
+  return v;
+}
+}  // namespace
+
+Bytes::Bytes(std::string_view s) : Bytes(copy_of(s)) {}
 Bytes::Bytes(const std::string& s) : Bytes(std::string_view(s)) {}
 Bytes::Bytes(const char* s) : Bytes(std::string_view(s)) {}
 Bytes::Bytes(std::string&& s) {

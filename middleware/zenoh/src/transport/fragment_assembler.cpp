@@ -2,7 +2,7 @@
 
 namespace zenoh::transport {
 
-FragmentAssembler::Outcome FragmentAssembler::add(proto::ByteView chunk, bool more, bool follows) {
+FragmentAssembler::Outcome FragmentAssembler::add(proto::Bytes&& chunk, bool more, bool follows) {
   if (active_ && !follows) {
     // Lost a piece: what we hold is unusable, and so is the rest of its message.
     buffer_.clear();
@@ -19,7 +19,10 @@ FragmentAssembler::Outcome FragmentAssembler::add(proto::ByteView chunk, bool mo
     skipping_ = more;
     return Outcome::TooLarge;
   }
-  buffer_.insert(buffer_.end(), chunk.begin(), chunk.end());
+  if (buffer_.empty())
+    buffer_ = std::move(chunk);  // the first piece is taken over, not copied
+  else
+    buffer_.insert(buffer_.end(), chunk.begin(), chunk.end());
   active_ = more;
   return more ? Outcome::Pending : Outcome::Complete;
 }

@@ -16,7 +16,7 @@ class FragmentAssembler {
 
   /// Feeds one chunk. `follows` tells whether its SN directly follows the
   /// previous chunk; a gap discards the partial message (and the rest of it).
-  Outcome add(proto::ByteView chunk, bool more, bool follows);
+  Outcome add(proto::Bytes&& chunk, bool more, bool follows);
   /// The message after Complete; the assembler is then empty again.
   proto::Bytes take() {
     proto::Bytes out;

@@ -15,6 +15,8 @@ std::int64_t now_ns() {
 
 // Room a FRAME or FRAGMENT header may take: header byte + SN as a 9-byte varint.
 constexpr std::size_t kHeaderRoom = 10;
+// Bytes asked from the socket per read: several full batches.
+constexpr std::size_t kReadSize = 256u << 10;
 // Flush to the socket once this much is pending, so batches stream out.
 constexpr std::size_t kFlushThreshold = 256u << 10;
 
@@ -56,19 +58,61 @@ void Link::start(std::shared_ptr<LinkHandler> handler) {
   reader_id_.store(reader_thread_.get_id());
 }
 
-Link::SendResult Link::send(const proto::NetworkMessage& msg, bool reliable, SendMode mode) {
+namespace {
+
+// Messages up to this size are written by the sending thread itself when the
+// link is idle: no hand-over to the writer thread, hence lower latency.
+constexpr std::size_t kDirectWriteLimit = 8192;
+// Publications closer together than this count as a stream.
+constexpr std::int64_t kStreamGapNs = 200'000;
+
+void append_varint(proto::Bytes& out, std::uint64_t v) {
+  while (v >= 0x80) {
+    out.push_back(static_cast<std::uint8_t>(v | 0x80));
+    v >>= 7;
+  }
+  out.push_back(static_cast<std::uint8_t>(v));
+}
+
+}  // namespace
+
+Link::SendResult Link::send(const proto::NetworkMessage& msg, bool reliable, SendMode mode, Tail tail) {
   Outgoing entry;
   entry.reliable = reliable;
-  if (!proto::encode(msg, entry.bytes).ok()) {
+  if (!proto::encode(msg, entry.bytes).ok() || (tail.owner && (entry.bytes.empty() || entry.bytes.back() != 0))) {
     log_line("cannot encode an outgoing message for " + peer_ + "; not sent");
     return SendResult::Dropped;
   }
+  if (tail.owner) {
+    entry.bytes.pop_back();  // the empty payload's length, replaced by the real one
+    append_varint(entry.bytes, tail.bytes.size());
+    entry.tail = std::move(tail);
+  }
+  const std::size_t size = entry.size();
+  // Publications in a stream are left to the writer, which packs them into
+  // batches; a lone one, and every query, reply or declaration, goes out at once.
+  const std::int64_t now = now_ns();
+  const bool stream = std::holds_alternative<proto::Push>(msg) && now - last_push_ns_.exchange(now) < kStreamGapNs;
   std::unique_lock lock(mutex_);
   if (closing_) return SendResult::Closed;
-  if (mode != SendMode::Force && queued_bytes_ + entry.bytes.size() > limits_.max_queued_bytes) {
+  if (!stream && queue_.empty() && !tx_owner_ && tx_backlog_.empty() && size <= kDirectWriteLimit) {
+    tx_owner_ = true;
+    lock.unlock();
+    const bool ok = write_directly(entry);
+    lock.lock();
+    tx_owner_ = false;
+    if (!queue_.empty() || !tx_backlog_.empty() || closing_) cv_work_.notify_one();
+    if (!ok) {
+      lock.unlock();
+      fail("");
+      return SendResult::Closed;
+    }
+    return SendResult::Queued;
+  }
+  if (mode != SendMode::Force && queued_bytes_ + size > limits_.max_queued_bytes) {
     if (mode == SendMode::Drop) return SendResult::Dropped;
     const bool room = cv_space_.wait_for(lock, limits_.blocking_send_timeout, [&] {
-      return closing_ || queued_bytes_ + entry.bytes.size() <= limits_.max_queued_bytes || queued_bytes_ == 0;
+      return closing_ || queued_bytes_ + size <= limits_.max_queued_bytes || queued_bytes_ == 0;
     });
     if (closing_) return SendResult::Closed;
     if (!room) {
@@ -78,17 +122,33 @@ Link::SendResult Link::send(const proto::NetworkMessage& msg, bool reliable, Sen
       return SendResult::Closed;
     }
   }
-  queued_bytes_ += entry.bytes.size();
+  queued_bytes_ += size;
   queue_.push_back(std::move(entry));
-  cv_work_.notify_one();
+  if (writer_waiting_) cv_work_.notify_one();
   return SendResult::Queued;
+}
+
+bool Link::write_directly(const Outgoing& entry) {
+  thread_local TxBuffer out;
+  int open_frame = -1;
+  write_entry(entry, out, open_frame);
+  close_open_frame(out, open_frame);
+  proto::Bytes rest;
+  const bool ok = out.write_now(socket_, rest);
+  last_tx_ns_.store(now_ns());
+  if (ok && !rest.empty()) {
+    // The socket is full: the writer thread sends the rest before anything else.
+    std::lock_guard lock(mutex_);
+    tx_backlog_ = std::move(rest);
+  }
+  return ok;
 }
 
 void Link::enqueue(Outgoing&& entry) {
   std::lock_guard lock(mutex_);
   if (closing_) return;
   queue_.push_back(std::move(entry));
-  cv_work_.notify_one();
+  if (writer_waiting_) cv_work_.notify_one();
 }
 
 void Link::close(std::uint8_t reason) {
@@ -175,7 +235,7 @@ void Link::reader_loop(std::shared_ptr<LinkHandler> handler) {
       }
     }
     if (!ok || closed_.load()) break;
-    auto buf = reader_.prepare(65536);
+    auto buf = reader_.prepare(kReadSize);
     const long n = socket_.read_some(buf, std::chrono::milliseconds(-1));
     if (n <= 0) {
       reader_.commit(0);
@@ -220,10 +280,10 @@ bool Link::process_batch(proto::ByteView batch, LinkHandler& handler) {
       const bool follows = window.is_next(frag->sn);
       if (!window.accept(frag->sn)) continue;
       if (frag->drop) {
-        assembler_[r].add({}, false, false);
+        assembler_[r].add(proto::Bytes{}, false, false);
         continue;
       }
-      switch (assembler_[r].add(frag->chunk, frag->more, follows)) {
+      switch (assembler_[r].add(std::move(frag->chunk), frag->more, follows)) {
         case FragmentAssembler::Outcome::Complete: {
           auto whole = assembler_[r].take();
           auto net = proto::decode_network_message(whole);
@@ -253,37 +313,47 @@ bool Link::process_batch(proto::ByteView batch, LinkHandler& handler) {
 // ---- writer ----------------------------------------------------------------------------
 
 void Link::writer_loop() {
-  proto::Bytes out;
-  out.reserve(kFlushThreshold + 70'000);
+  TxBuffer out;
   std::vector<Outgoing> batch;
+  proto::Bytes backlog;
   bool ok = true;
   bool saw_close = false;
   while (ok && !saw_close) {
     {
       std::unique_lock lock(mutex_);
-      cv_work_.wait(lock, [&] { return !queue_.empty() || (closing_ && queue_.empty()); });
-      if (queue_.empty()) break;  // closing with nothing left (failure path)
+      writer_waiting_ = true;
+      cv_work_.wait(lock, [&] { return !tx_owner_ && (!queue_.empty() || !tx_backlog_.empty() || closing_); });
+      writer_waiting_ = false;
+      if (queue_.empty() && tx_backlog_.empty()) break;  // closing with nothing left (failure path)
+      tx_owner_ = true;
+      backlog.swap(tx_backlog_);
       batch.clear();
       std::size_t bytes = 0;
       while (!queue_.empty() && bytes < kFlushThreshold) {
-        bytes += queue_.front().bytes.size();
-        queued_bytes_ -= queue_.front().bytes.size();
+        bytes += queue_.front().size();
+        queued_bytes_ -= queue_.front().size();
         batch.push_back(std::move(queue_.front()));
         queue_.pop_front();
       }
       cv_space_.notify_all();
     }
-    int open_frame = -1;
-    out.clear();
-    for (auto& entry : batch) {
-      if (entry.kind == Outgoing::Kind::Close) saw_close = true;
-      if (!write_entry(entry, out, open_frame)) {
-        ok = false;
-        break;
-      }
+    if (!backlog.empty()) {
+      ok = socket_.write_all(backlog);
+      backlog.clear();
     }
-    if (ok && open_frame >= 0) (void)proto::finish_batch(out, tx_batch_start_, params_.batch_size);
-    if (ok) ok = flush(out);
+    int open_frame = -1;
+    for (auto& entry : batch) {
+      if (!ok) break;
+      if (entry.kind == Outgoing::Kind::Close) saw_close = true;
+      ok = write_entry(entry, out, open_frame);
+    }
+    close_open_frame(out, open_frame);
+    if (ok) ok = out.write(socket_);
+    out.clear();
+    batch.clear();  // tails referenced by `out` live until here
+    last_tx_ns_.store(now_ns());
+    std::lock_guard lock(mutex_);
+    tx_owner_ = false;
   }
   if (saw_close) socket_.shutdown();
   {
@@ -298,67 +368,71 @@ void Link::writer_loop() {
   if (!ok) socket_.shutdown();
 }
 
-bool Link::flush(proto::Bytes& out) {
-  if (out.empty()) return true;
-  const bool ok = socket_.write_all(out);
-  out.clear();
-  last_tx_ns_.store(now_ns());
-  return ok;
+void Link::close_open_frame(TxBuffer& out, int& open_frame) {
+  if (open_frame >= 0) {
+    out.finish_batch();
+    open_frame = -1;
+  }
 }
 
-// Appends one queued entry to `out`, which holds finished batches and possibly
-// one open batch (open_frame >= 0: its reliability) at its end.
-bool Link::write_entry(Outgoing& entry, proto::Bytes& out, int& open_frame) {
-  std::size_t& batch_start = tx_batch_start_;
+// Appends one entry to `out`, which holds finished batches and possibly one
+// open batch (open_frame >= 0: its reliability) at its end.
+bool Link::write_entry(const Outgoing& entry, TxBuffer& out, int& open_frame) {
   const std::size_t max_batch = params_.batch_size;
   const std::uint64_t mask = params_.sn_bits >= 64 ? ~0ull : (1ull << params_.sn_bits) - 1;
-  auto close_open = [&] {
-    if (open_frame >= 0) {
-      (void)proto::finish_batch(out, batch_start, max_batch);
-      open_frame = -1;
-    }
-  };
   if (entry.kind != Outgoing::Kind::Network) {
-    close_open();
-    const auto start = proto::begin_batch(out);
+    close_open_frame(out, open_frame);
+    out.begin_batch();
     proto::TransportMessage msg = proto::KeepAlive{};
     if (entry.kind == Outgoing::Kind::Close) msg = proto::Close{entry.reason, true};
-    (void)proto::encode(msg, out);
-    (void)proto::finish_batch(out, start, max_batch);
+    (void)proto::encode(msg, out.arena());
+    out.finish_batch();
     return true;
   }
   const int r = entry.reliable ? 1 : 0;
-  const std::size_t size = entry.bytes.size();
-  if (open_frame == r && (out.size() - batch_start - proto::kBatchLengthSize) + size <= max_batch) {
-    out.insert(out.end(), entry.bytes.begin(), entry.bytes.end());
+  const std::size_t size = entry.size();
+  if (open_frame == r && out.batch_size() + size <= max_batch) {
+    out.append(entry.bytes);
+    if (!entry.tail.bytes.empty()) out.append(entry.tail.bytes);
     return true;
   }
-  close_open();
-  if (out.size() >= kFlushThreshold && !flush(out)) return false;
+  close_open_frame(out, open_frame);
+  if (out.size() >= kFlushThreshold && !out.write(socket_)) return false;
   if (size + kHeaderRoom <= max_batch) {
-    batch_start = proto::begin_batch(out);
-    (void)proto::encode_frame_header(entry.reliable, tx_sn_[r], std::nullopt, out);
+    out.begin_batch();
+    (void)proto::encode_frame_header(entry.reliable, tx_sn_[r], std::nullopt, out.arena());
+    out.commit();
     tx_sn_[r] = (tx_sn_[r] + 1) & mask;
-    out.insert(out.end(), entry.bytes.begin(), entry.bytes.end());
+    out.append(entry.bytes);
+    if (!entry.tail.bytes.empty()) out.append(entry.tail.bytes);
     open_frame = r;
     return true;
   }
-  // Larger than a batch: consecutive FRAGMENTs sharing the frame SN counter.
+  // Larger than a batch: consecutive FRAGMENTs sharing the frame SN counter,
+  // each chunk a range of head followed by tail.
+  auto piece = [&](std::size_t from, std::size_t to) {
+    const std::size_t head = entry.bytes.size();
+    if (from < head) out.append(std::span<const std::uint8_t>(entry.bytes).subspan(from, std::min(to, head) - from));
+    if (to > head) {
+      const std::size_t t0 = from > head ? from - head : 0;
+      out.append(entry.tail.bytes.subspan(t0, to - head - t0));
+    }
+  };
   std::size_t done = 0;
   while (done < size) {
     const std::size_t chunk = std::min(size - done, max_batch - kHeaderRoom);
-    const auto start = proto::begin_batch(out);
+    out.begin_batch();
     proto::Fragment header;
     header.reliable = entry.reliable;
     header.more = done + chunk < size;
     header.sn = tx_sn_[r];
     tx_sn_[r] = (tx_sn_[r] + 1) & mask;
-    (void)proto::encode_fragment_header(header, out);
-    out.insert(out.end(), entry.bytes.begin() + static_cast<std::ptrdiff_t>(done),
-               entry.bytes.begin() + static_cast<std::ptrdiff_t>(done + chunk));
-    (void)proto::finish_batch(out, start, max_batch);
+    (void)proto::encode_fragment_header(header, out.arena());
+    out.commit();
+    piece(done, done + chunk);
+    out.finish_batch();
     done += chunk;
-    if (out.size() >= kFlushThreshold && !flush(out)) return false;
+    if (out.size() >= kFlushThreshold && !out.write(socket_)) return false;
   }
   return true;
 }

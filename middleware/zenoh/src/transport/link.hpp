@@ -20,6 +20,7 @@
 #include "transport/handshake.hpp"
 #include "transport/sequence.hpp"
 #include "transport/tcp_socket.hpp"
+#include "transport/tx_buffer.hpp"
 
 namespace zenoh::transport {
 
@@ -56,8 +57,16 @@ class Link : public std::enable_shared_from_this<Link> {
   /// Starts the threads; the handler is held until the reader thread ends.
   void start(std::shared_ptr<LinkHandler> handler);
 
-  /// Encodes and queues a network message.
-  SendResult send(const proto::NetworkMessage& msg, bool reliable, SendMode mode);
+  /// Bytes appended to an encoded message without copying them: a payload that
+  /// is the message's last field. The owner keeps them alive until written.
+  struct Tail {
+    std::shared_ptr<const void> owner;
+    std::span<const std::uint8_t> bytes;
+  };
+
+  /// Encodes and sends (or queues) a network message. With a tail, `msg` must
+  /// end in an empty length-prefixed payload, which the tail then becomes.
+  SendResult send(const proto::NetworkMessage& msg, bool reliable, SendMode mode, Tail tail = {});
   /// Asks the peer to close (CLOSE with reason, after what is queued) and stops.
   void close(std::uint8_t reason);
   /// Waits for both threads (a short grace for the writer to flush). Safe to
@@ -79,14 +88,19 @@ class Link : public std::enable_shared_from_this<Link> {
     enum class Kind : std::uint8_t { Network, KeepAlive, Close } kind = Kind::Network;
     bool reliable = true;
     std::uint8_t reason = 0;
-    proto::Bytes bytes;
+    proto::Bytes bytes;  // the encoded message (or its head, when there is a tail)
+    Tail tail;
+    std::size_t size() const { return bytes.size() + tail.bytes.size(); }
   };
 
   void reader_loop(std::shared_ptr<LinkHandler> handler);
   bool process_batch(proto::ByteView batch, LinkHandler& handler);
   void writer_loop();
-  bool write_entry(Outgoing& entry, proto::Bytes& out, int& open_frame);
-  bool flush(proto::Bytes& out);
+  /// Tx-owner only: appends one entry as frames or fragments.
+  bool write_entry(const Outgoing& entry, TxBuffer& out, int& open_frame);
+  void close_open_frame(TxBuffer& out, int& open_frame);
+  /// Tx-owner only: writes a small entry at once from the caller's thread.
+  bool write_directly(const Outgoing& entry);
   void enqueue(Outgoing&& entry);
   void fail(const std::string& reason);
 
@@ -110,18 +124,21 @@ class Link : public std::enable_shared_from_this<Link> {
   std::size_t queued_bytes_ = 0;
   bool closing_ = false;
   bool writer_done_ = false;
+  bool tx_owner_ = false;      // a thread is writing to the socket (writer or a direct send)
+  bool writer_waiting_ = false;
+  proto::Bytes tx_backlog_;    // what a direct send could not write yet: goes first
   std::atomic<bool> closed_{false};
   bool joined_ = false;
 
-  // Writer-thread state.
+  // Tx-owner state.
   std::uint64_t tx_sn_[2];
-  std::size_t tx_batch_start_ = 0;
   // Reader-thread state.
   SnWindow rx_sn_[2];
   FragmentAssembler assembler_[2];
 
   std::atomic<std::int64_t> last_rx_ns_;
   std::atomic<std::int64_t> last_tx_ns_;
+  std::atomic<std::int64_t> last_push_ns_{0};
 };
 
 }  // namespace zenoh::transport
