@@ -101,8 +101,8 @@ void Config::insert_json5(const std::string& key, const std::string& value, ZRes
     if (child == nullptr) {
       detail::json5::Value fresh;
       fresh.kind = detail::json5::Value::Kind::Object;
-      node->object.emplace_back(name, std::move(fresh));
-      child = &node->object.back().second;
+      node->object.push_back(detail::json5::Member{name, std::move(fresh)});
+      child = &node->object.back().value;
     }
     if (slash == std::string::npos) {
       *child = std::move(*parsed.value);

@@ -30,9 +30,9 @@ constexpr std::array kMulticastKeys = {"enabled", "address", "interface", "autoc
 
 template <std::size_t N>
 void check_keys(const Value& object, const std::array<const char*, N>& known, std::string_view where) {
-  for (const auto& [key, value] : object.object) {
-    (void)value;
-    const bool is_known = std::any_of(known.begin(), known.end(), [&](const char* name) { return key == name; });
+  for (const json5::Member& member : object.object) {
+    const std::string& key = member.key;
+    const bool is_known = std::any_of(known.begin(), known.end(), [&key](const char* name) { return key == name; });
     if (!is_known) refuse(std::string(where) + "unknown field \"" + key + "\"");
   }
 }
@@ -82,7 +82,9 @@ std::vector<Endpoint> read_endpoints(const Value& section, std::string_view name
   if (endpoints == nullptr) return {};
   if (endpoints->kind != Value::Kind::Object) return read_endpoint_list(*endpoints, where);
   std::vector<Endpoint> chosen;
-  for (const auto& [key, list] : endpoints->object) {
+  for (const json5::Member& member : endpoints->object) {
+    const std::string& key = member.key;
+    const Value& list = member.value;
     if (key != "peer" && key != "client" && key != "router") {
       refuse(where + ": unknown mode \"" + key + "\" (expected \"peer\", \"client\" or \"router\")");
     }

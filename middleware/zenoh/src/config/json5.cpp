@@ -10,15 +10,15 @@
 namespace zenoh::detail::json5 {
 
 const Value* Value::find(std::string_view key) const {
-  for (const auto& [name, value] : object) {
-    if (name == key) return &value;
+  for (const Member& member : object) {
+    if (member.key == key) return &member.value;
   }
   return nullptr;
 }
 
 Value* Value::find(std::string_view key) {
-  for (auto& [name, value] : object) {
-    if (name == key) return &value;
+  for (Member& member : object) {
+    if (member.key == key) return &member.value;
   }
   return nullptr;
 }
@@ -165,7 +165,7 @@ class Parser {
         pos_ = key_pos;
         fail("duplicate key '" + key + "'");
       }
-      value.object.emplace_back(std::move(key), std::move(member));
+      value.object.push_back(Member{std::move(key), std::move(member)});
       skip_blanks();
       if (peek() == ',') {
         ++pos_;

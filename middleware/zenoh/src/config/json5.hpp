@@ -14,6 +14,8 @@ namespace zenoh::detail::json5 {
 
 inline constexpr std::size_t kMaxDepth = 64;
 
+struct Member;
+
 struct Value {
   enum class Kind { Null, Bool, Number, String, Array, Object };
 
@@ -23,10 +25,15 @@ struct Value {
   bool integral = false;  // written without fraction or exponent (or in hex)
   std::string string;
   std::vector<Value> array;
-  std::vector<std::pair<std::string, Value>> object;  // in written order, keys unique
+  std::vector<Member> object;  // in written order, keys unique
 
   const Value* find(std::string_view key) const;
   Value* find(std::string_view key);
+};
+
+struct Member {
+  std::string key;
+  Value value;
 };
 
 // Name of a kind for error texts: "null", "a boolean", "a number", ...
