@@ -287,7 +287,6 @@ def scenario_lifecycle(h):
         index = next((i for i in range(position[stream], len(lines)) if re.search(pattern, lines[i])), None)
         check(index is not None, f"start-up line {pattern!r} missing or out of order\n{bridge.dump()}")
         position[stream] = index + 1
-    check(bridge.find(r"^\[ZenohSession\] Started \(peer mode\)$", "out"), "session start line missing")
     bridge_id = re.search(r"Bridge ID: ([0-9a-f-]{36})$", bridge.find(r"Bridge ID: ", "err"))[1]
     check(re.fullmatch(r"[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}", bridge_id),
           f"bridge id {bridge_id} is not a version-4 UUID")
@@ -297,7 +296,6 @@ def scenario_lifecycle(h):
     info = dict(line.split(": ", 1) for line in out)
     check(info == {"bridge_id": bridge_id, "bridge_version": "0.1.0", "protocol_version": "1.0",
                    "reply_bytes": "47"}, f"info reply {info}")
-    bridge.wait_line(r"^\[ZenohSession\] Info query received from peer$", stream="out")
 
     code, out, proc = h.peer("shutdown")
     check(code == 0 and out == ["ok"], f"shutdown reply {out}\n{proc.dump()}")
@@ -305,7 +303,10 @@ def scenario_lifecycle(h):
     check(status == 0, f"bridge exit status {status} after shutdown\n{bridge.dump()}")
     check(bridge.find(r"^Shutdown received, stopping ROS2\.\.\.$", "out"), "shutdown line missing")
     check(bridge.find(r"Shutting down\.\.\.$", "err"), "'Shutting down...' missing")
-    check(bridge.find(r"^\[ZenohSession\] Stopped$", "out"), "session stop line missing")
+    # The session's lines end in a bare line feed: a pipe sees them once the process exits.
+    for line in (r"^\[ZenohSession\] Started \(peer mode\)$", r"^\[ZenohSession\] Info query received from peer$",
+                 r"^\[ZenohSession\] Stopped$"):
+        check(bridge.find(line, "out"), f"{line!r} missing\n{bridge.dump()}")
 
     # A second start is a new identity.
     second = h.start_bridge()
