@@ -17,6 +17,8 @@ public:
   // still find it.
   static WakeSignal & instance();
 
+  WakeSignal() = default;
+
   void notify();
   std::uint64_t generation() const;
   // Until the generation differs from `seen` or `timeout` passes (negative:

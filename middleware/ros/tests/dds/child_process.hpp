@@ -19,7 +19,10 @@ namespace qz_test
 class ChildProcess
 {
 public:
-  explicit ChildProcess(const std::vector<std::string> & argv)
+  // `extra_environment` entries ("NAME=value") are added to (and override)
+  // this process's environment.
+  explicit ChildProcess(const std::vector<std::string> & argv,
+                        const std::vector<std::string> & extra_environment = {})
   {
     int fds[2];
     if (pipe(fds) != 0) {
@@ -34,7 +37,24 @@ public:
       args.push_back(const_cast<char *>(arg.c_str()));
     }
     args.push_back(nullptr);
-    const int result = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ);
+    std::vector<std::string> environment = extra_environment;
+    for (char ** entry = environ; *entry != nullptr; ++entry) {
+      const std::string text = *entry;
+      const std::string name = text.substr(0, text.find('='));
+      bool overridden = false;
+      for (const auto & extra : extra_environment) {
+        overridden = overridden || extra.substr(0, extra.find('=')) == name;
+      }
+      if (!overridden) {
+        environment.push_back(text);
+      }
+    }
+    std::vector<char *> envp;
+    for (auto & entry : environment) {
+      envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    const int result = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (result != 0) {

@@ -79,4 +79,44 @@ TEST(TwoProcesses, TransientLocalLateJoinerGetsTheLastDepthMessages)
   EXPECT_EQ(volatile_late.wait(), 1);
 }
 
+// Which settings of the two processes still find each other.
+TEST(TwoProcesses, DomainAndDiscoveryRangeDecideWhoMeets)
+{
+  struct Case
+  {
+    const char * name;
+    std::vector<std::string> subscriber_env;
+    std::vector<std::string> publisher_env;
+    bool meet;
+  };
+  const std::vector<Case> cases = {
+    {"same domain 7", {"ROS_DOMAIN_ID=7"}, {"ROS_DOMAIN_ID=7"}, true},
+    {"domains 7 and 8", {"ROS_DOMAIN_ID=7"}, {"ROS_DOMAIN_ID=8"}, false},
+    {"both localhost", {"ROS_AUTOMATIC_DISCOVERY_RANGE=LOCALHOST"}, {"ROS_AUTOMATIC_DISCOVERY_RANGE=LOCALHOST"}, true},
+    {"localhost and subnet", {"ROS_AUTOMATIC_DISCOVERY_RANGE=LOCALHOST"}, {"ROS_AUTOMATIC_DISCOVERY_RANGE=SUBNET"},
+     true},
+    {"deprecated localhost only", {"ROS_LOCALHOST_ONLY=1"}, {}, true},
+    {"static peer on subnet", {"ROS_STATIC_PEERS=127.0.0.1"}, {"ROS_STATIC_PEERS=127.0.0.1"}, true},
+    {"discovery off", {"ROS_AUTOMATIC_DISCOVERY_RANGE=OFF"}, {}, false},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.name);
+    ChildProcess subscriber(
+      peer({"sub", "int32", "meet", "--expect", "3", "--timeout-ms", c.meet ? "15000" : "2500"}), c.subscriber_env);
+    ChildProcess publisher(peer({"pub", "int32", "meet", "--count", "3", "--wait-match", "--linger-ms", "500",
+                                 "--timeout-ms", c.meet ? "15000" : "3000"}),
+                           c.publisher_env);
+    const auto lines = subscriber.read_all();
+    if (c.meet) {
+      EXPECT_EQ(lines, indices(0, 3));
+      EXPECT_EQ(subscriber.wait(), 0);
+      EXPECT_EQ(publisher.wait(), 0);
+    } else {
+      EXPECT_TRUE(lines.empty());
+      EXPECT_EQ(subscriber.wait(), 1);
+      EXPECT_EQ(publisher.wait(), 1);  // never matched
+    }
+  }
+}
+
 }  // namespace
