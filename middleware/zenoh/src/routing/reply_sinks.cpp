@@ -84,6 +84,11 @@ bool RemoteReplySink::send_sample(const std::string& key, Bytes payload, SampleK
   return send(std::move(resp));
 }
 
+bool RemoteReplySink::forward(proto::Response&& resp) {
+  resp.request_id = rid_;
+  return send(std::move(resp));
+}
+
 bool RemoteReplySink::send_error(Bytes payload, const Encoding& encoding) {
   proto::Response resp;
   resp.request_id = rid_;

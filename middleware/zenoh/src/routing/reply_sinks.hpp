@@ -19,6 +19,8 @@ class RemoteReplySink final : public detail::ReplySink {
   bool send_sample(const std::string& key, Bytes payload, SampleKind kind, const Encoding& encoding,
                    std::optional<Bytes> attachment) override;
   bool send_error(Bytes payload, const Encoding& encoding) override;
+  /// Passes on a response that another session gave to a forwarded copy of this query.
+  bool forward(proto::Response&& resp);
 
  private:
   bool send(proto::NetworkMessage&& msg);

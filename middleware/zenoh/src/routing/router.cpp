@@ -47,6 +47,11 @@ bool Router::sends_everything_to(const Face& face) const {
   return mode_ == detail::Mode::Client || face.whatami == proto::WhatAmI::Router;
 }
 
+bool Router::relays(const Face& from, const Face& to) {
+  return from.link != to.link &&
+         (from.whatami == proto::WhatAmI::Client || to.whatami == proto::WhatAmI::Client);
+}
+
 Face* Router::find_face(std::uint64_t link_id) {
   auto it = faces_.find(link_id);
   return it == faces_.end() ? nullptr : &it->second;
@@ -85,9 +90,16 @@ void Router::add_face(const std::shared_ptr<Link>& link) {
 
 void Router::remove_face(std::uint64_t link_id) {
   std::vector<std::shared_ptr<detail::GetState>> waiting;
+  std::vector<std::shared_ptr<RemoteReplySink>> origins;
   {
     std::lock_guard lock(mutex_);
     faces_.erase(link_id);
+    // Queries forwarded to it end for their querier (sinks released after the lock).
+    for (auto it = forwarded_.lower_bound(PendingKey{link_id, 0});
+         it != forwarded_.end() && it->first.link_id == link_id;) {
+      origins.push_back(std::move(it->second.origin));
+      it = forwarded_.erase(it);
+    }
     for (auto it = pending_.lower_bound(PendingKey{link_id, 0}); it != pending_.end() && it->first.link_id == link_id;) {
       waiting.push_back(std::move(it->second));
       it = pending_.erase(it);
@@ -293,8 +305,7 @@ void Router::on_push(const std::shared_ptr<Link>& link, proto::Push&& push) {
         local.push_back(e);
     // We stand between clients and the rest: pass their data on like a peer does.
     for (auto& [id, other] : faces_) {
-      if (id == link->id()) continue;
-      if (face->whatami != proto::WhatAmI::Client && other.whatami != proto::WhatAmI::Client) continue;
+      if (!relays(*face, other)) continue;
       for (auto& [sid, skey] : other.subscribers) {
         if (keys_intersect(skey, *key)) {
           forward.push_back(other.link);
@@ -323,6 +334,7 @@ void Router::on_request(const std::shared_ptr<Link>& link, proto::Request&& req)
   auto sink = std::make_shared<RemoteReplySink>(link, req.id, zid_);  // its end sends the final
   std::optional<std::string> key;
   std::vector<std::shared_ptr<detail::EntityCore>> local;
+  std::vector<std::pair<std::shared_ptr<Link>, std::uint32_t>> onward;
   {
     std::lock_guard lock(mutex_);
     Face* face = find_face(link->id());
@@ -337,6 +349,33 @@ void Router::on_request(const std::shared_ptr<Link>& link, proto::Request&& req)
       if (e->kind == detail::EntityKind::Queryable &&
           queryable_serves(e->complete, std::string(e->key.as_string_view()), *key, target))
         local.push_back(e);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(req.timeout_ms.value_or(10'000));
+    for (auto& [id, other] : faces_) {
+      if (!relays(*face, other)) continue;
+      bool serves = false;
+      for (auto it = other.queryables.begin(); !serves && it != other.queryables.end(); ++it)
+        serves = queryable_serves(it->second.complete, it->second.key, *key, target);
+      if (!serves) continue;
+      const std::uint32_t rid = next_rid_++;
+      forwarded_[PendingKey{id, rid}] = Forwarded{sink, deadline};
+      onward.emplace_back(other.link, rid);
+    }
+  }
+  if (!onward.empty()) {
+    proto::Request out = req;
+    out.key = full_wire_key(*key);
+    for (auto& [other, rid] : onward) {
+      out.id = rid;
+      if (other->send(out, true, Link::SendMode::Block) != Link::SendResult::Queued) {
+        std::shared_ptr<RemoteReplySink> released;
+        std::lock_guard lock(mutex_);
+        auto it = forwarded_.find(PendingKey{other->id(), rid});
+        if (it != forwarded_.end()) {
+          released = std::move(it->second.origin);  // destroyed after the lock is released
+          forwarded_.erase(it);
+        }
+      }
+    }
   }
   if (local.empty()) return;
   ZResult err = Z_OK;
@@ -436,13 +475,26 @@ void Router::get(const KeyExpr& key_expr, const std::string& parameters, Session
 
 void Router::on_response(const std::shared_ptr<Link>& link, proto::Response&& resp) {
   std::shared_ptr<detail::GetState> state;
+  std::shared_ptr<RemoteReplySink> origin;
   std::optional<std::string> key;
   {
     std::lock_guard lock(mutex_);
-    auto it = pending_.find(PendingKey{link->id(), resp.request_id});
-    if (it == pending_.end()) return;  // late or unknown: the get is over
-    state = it->second;
     if (Face* face = find_face(link->id())) key = resolve_wire_key(*face, resp.key);
+    auto it = pending_.find(PendingKey{link->id(), resp.request_id});
+    if (it != pending_.end()) {
+      state = it->second;
+    } else {
+      auto fw = forwarded_.find(PendingKey{link->id(), resp.request_id});
+      if (fw == forwarded_.end()) return;  // late or unknown: the query is over
+      origin = fw->second.origin;
+    }
+  }
+  if (origin) {
+    // Key ids of one face mean nothing to another: pass the full key on.
+    if (key) resp.key = full_wire_key(*key);
+    else if (std::holds_alternative<proto::Reply>(resp.body)) return;
+    origin->forward(std::move(resp));
+    return;
   }
   std::optional<Id> replier;
   if (resp.responder) replier = to_id(resp.responder->zid);
@@ -465,18 +517,24 @@ void Router::on_response(const std::shared_ptr<Link>& link, proto::Response&& re
 
 void Router::on_response_final(const std::shared_ptr<Link>& link, const proto::ResponseFinal& fin) {
   std::shared_ptr<detail::GetState> state;
+  std::shared_ptr<RemoteReplySink> origin;  // released after the lock: may send the querier's final
   {
     std::lock_guard lock(mutex_);
-    auto it = pending_.find(PendingKey{link->id(), fin.request_id});
-    if (it == pending_.end()) return;
-    state = std::move(it->second);
-    pending_.erase(it);
+    const PendingKey k{link->id(), fin.request_id};
+    if (auto it = pending_.find(k); it != pending_.end()) {
+      state = std::move(it->second);
+      pending_.erase(it);
+    } else if (auto fw = forwarded_.find(k); fw != forwarded_.end()) {
+      origin = std::move(fw->second.origin);
+      forwarded_.erase(fw);
+    }
   }
-  state->finish_source();
+  if (state) state->finish_source();
 }
 
 void Router::expire_gets(Clock::time_point now) {
   std::vector<std::shared_ptr<detail::GetState>> expired;
+  std::vector<std::shared_ptr<RemoteReplySink>> expired_origins;
   {
     std::lock_guard lock(mutex_);
     for (auto it = gets_.begin(); it != gets_.end();) {
@@ -496,18 +554,30 @@ void Router::expire_gets(Clock::time_point now) {
       else
         ++it;
     }
+    for (auto it = forwarded_.begin(); it != forwarded_.end();) {
+      if (it->second.deadline <= now) {
+        expired_origins.push_back(std::move(it->second.origin));
+        it = forwarded_.erase(it);
+      } else {
+        ++it;
+      }
+    }
   }
+  expired_origins.clear();  // their querier gets its final now
   for (auto& g : expired) g->complete();
 }
 
 std::vector<std::shared_ptr<detail::EntityCore>> Router::shutdown() {
   std::vector<std::shared_ptr<detail::GetState>> gets;
   std::vector<std::shared_ptr<detail::EntityCore>> entities;
+  std::vector<std::shared_ptr<RemoteReplySink>> origins;
   {
     std::lock_guard lock(mutex_);
     shut_down_ = true;
     gets.swap(gets_);
     pending_.clear();
+    for (auto& [k, fw] : forwarded_) origins.push_back(std::move(fw.origin));
+    forwarded_.clear();
     for (auto& [id, e] : entities_) entities.push_back(e);
     entities_.clear();
     faces_.clear();

@@ -15,6 +15,7 @@
 #include "config/config_model.hpp"
 #include "protocol/messages.hpp"
 #include "routing/face.hpp"
+#include "routing/reply_sinks.hpp"
 #include "session/entity_core.hpp"
 #include "session/get_state.hpp"
 #include "transport/link.hpp"
@@ -73,6 +74,14 @@ class Router {
     bool operator<(const PendingKey& o) const { return link_id != o.link_id ? link_id < o.link_id : rid < o.rid; }
   };
 
+  /// A query passed on from one face to another: where its responses go back.
+  struct Forwarded {
+    std::shared_ptr<RemoteReplySink> origin;  // its end sends the querier's final
+    Clock::time_point deadline;
+  };
+
+  /// Whether traffic from `from` is passed on to `to`: we stand between clients and the rest.
+  static bool relays(const Face& from, const Face& to);
   void on_declare(Face& face, proto::Declare& decl);
   void on_interest(Face& face, const proto::Interest& interest);
   void on_push(const std::shared_ptr<transport::Link>& link, proto::Push&& push);
@@ -93,6 +102,7 @@ class Router {
   std::map<std::uint64_t, Face> faces_;
   std::map<std::uint32_t, std::shared_ptr<detail::EntityCore>> entities_;
   std::map<PendingKey, std::shared_ptr<detail::GetState>> pending_;
+  std::map<PendingKey, Forwarded> forwarded_;
   std::vector<std::shared_ptr<detail::GetState>> gets_;
   std::uint32_t next_rid_ = 1;
   std::uint32_t next_decl_id_ = 0x40000000;  // ids for aggregated interest answers

@@ -17,6 +17,12 @@ class FragmentAssembler {
   /// Feeds one chunk. `follows` tells whether its SN directly follows the
   /// previous chunk; a gap discards the partial message (and the rest of it).
   Outcome add(proto::Bytes&& chunk, bool more, bool follows);
+  /// A fragment marked First begins a new message: whatever was partial is dropped.
+  void restart() {
+    buffer_.clear();
+    active_ = false;
+    skipping_ = false;
+  }
   /// The message after Complete; the assembler is then empty again.
   proto::Bytes take() {
     proto::Bytes out;

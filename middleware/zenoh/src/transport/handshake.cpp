@@ -13,6 +13,8 @@ using Clock = std::chrono::steady_clock;
 
 // Our proposal: 32-bit frame SNs and request ids.
 constexpr std::uint8_t kOwnResolution = proto::SizeParams::kDefaultResolution;
+// Patch 1: fragment First/Drop markers, which we send and understand.
+constexpr std::uint64_t kOwnPatch = 1;
 
 std::uint64_t random_u64() {
   thread_local std::mt19937_64 rng{std::random_device{}()};
@@ -170,6 +172,9 @@ bool initiate_handshake(const Socket& socket, proto::BatchReader& reader, const 
   syn.whatami = self.whatami;
   syn.zid = self.zid;
   syn.sizes = proto::SizeParams{kOwnResolution, self.batch_size};
+  // Both reference implementations announce patch 1, and a zenoh-pico listener
+  // answers a SYN without it with a malformed ACK.
+  syn.patch = kOwnPatch;
   if (!send_transport_message(socket, syn)) {
     error = "connection lost sending INIT SYN";
     return false;
@@ -195,6 +200,7 @@ bool initiate_handshake(const Socket& socket, proto::BatchReader& reader, const 
   }
   out.remote_zid = ack->zid;
   out.remote_whatami = ack->whatami;
+  out.patch = std::min(ack->patch.value_or(0), kOwnPatch);
   out.batch_size = std::min(agreed.batch_size, self.batch_size);
   out.sn_bits = agreed.frame_sn_bits();
   out.tx_initial_sn = initial_sn(out.sn_bits);

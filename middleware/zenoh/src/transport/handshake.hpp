@@ -29,6 +29,8 @@ struct LinkParams {
   std::uint64_t remote_lease_ms = 10'000;
   std::uint64_t tx_initial_sn = 0;
   std::uint64_t rx_initial_sn = 0;
+  /// Protocol patch level agreed: 1 = the first fragment of a message is marked.
+  std::uint64_t patch = 0;
 };
 
 /// Runs the handshake; false with a one-line reason on failure. `reader` keeps

@@ -279,11 +279,12 @@ bool Link::process_batch(proto::ByteView batch, LinkHandler& handler) {
       }
       const bool follows = window.is_next(frag->sn);
       if (!window.accept(frag->sn)) continue;
+      if (frag->first) assembler_[r].restart();
       if (frag->drop) {
         assembler_[r].add(proto::Bytes{}, false, false);
         continue;
       }
-      switch (assembler_[r].add(std::move(frag->chunk), frag->more, follows)) {
+      switch (assembler_[r].add(std::move(frag->chunk), frag->more, follows || frag->first)) {
         case FragmentAssembler::Outcome::Complete: {
           auto whole = assembler_[r].take();
           auto net = proto::decode_network_message(whole);
@@ -425,6 +426,7 @@ bool Link::write_entry(const Outgoing& entry, TxBuffer& out, int& open_frame) {
     proto::Fragment header;
     header.reliable = entry.reliable;
     header.more = done + chunk < size;
+    header.first = done == 0 && params_.patch >= 1;
     header.sn = tx_sn_[r];
     tx_sn_[r] = (tx_sn_[r] + 1) & mask;
     (void)proto::encode_fragment_header(header, out.arena());

@@ -2,12 +2,15 @@
 //   qz_zenoh_test_peer serve <port>           listen (peer) and serve
 //   qz_zenoh_test_peer client-serve <port>    connect as client and serve
 //   qz_zenoh_test_peer crash-on-query <port>  connect as client; die on the first query
+//   qz_zenoh_test_peer get <port> <key>       connect as client, print each reply, exit
 // Serving: queryable "proc/echo" answers "echo:" + payload; samples on
 // "proc/in/<rest>" are put again on "proc/out/<rest>". Prints "ready" once
 // declared, ends when standard input closes.
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <iostream>
 #include <string>
 
@@ -25,13 +28,35 @@ std::string config(const std::string& mode, int port) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: qz_zenoh_test_peer serve|client-serve|crash-on-query <port>\n";
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (argc != (mode == "get" ? 4 : 3)) {
+    std::cerr << "usage: qz_zenoh_test_peer serve|client-serve|crash-on-query <port> | get <port> <key>\n";
     return 2;
   }
-  const std::string mode = argv[1];
   try {
     auto session = zenoh::Session::open(zenoh::Config::from_str(config(mode, std::stoi(argv[2]))));
+    if (mode == "get") {
+      std::mutex m;
+      std::condition_variable cv;
+      bool done = false;
+      session.get(
+          zenoh::KeyExpr(argv[3]), "",
+          [](const zenoh::Reply& r) {
+            if (r.is_ok())
+              std::cout << "reply " << r.get_ok().get_keyexpr().as_string_view() << " "
+                        << r.get_ok().get_payload().as_string() << std::endl;
+            else
+              std::cout << "error " << r.get_err().get_payload().as_string() << std::endl;
+          },
+          [&] {
+            std::lock_guard lock(m);
+            done = true;
+            cv.notify_all();
+          });
+      std::unique_lock lock(m);
+      cv.wait(lock, [&] { return done; });
+      return 0;
+    }
     if (mode == "crash-on-query") {
       auto q = session.declare_queryable(
           zenoh::KeyExpr("proc/crash"), [](const zenoh::Query&) { ::_exit(3); }, [] {});

@@ -324,3 +324,72 @@ TEST_F(Wire, QueryablePeerVanishingMidQueryEndsTheGet) {
 }
 
 }  // namespace
+
+namespace {
+
+// Between two clients the session passes queries on and their answers back,
+// under its own request ids, and the querier always gets its final.
+class WireForwarding : public Wire {
+ protected:
+  std::optional<proto::Request> forward_query(RawPeer& querier, RawPeer& server, std::uint32_t rid) {
+    proto::Request req;
+    req.id = rid;
+    req.key = key("fwd/q");
+    req.body.parameters = "x=1";
+    std::optional<proto::NetworkMessage> got;
+    // The server's queryable declaration may still be on its way: ask until it is passed on.
+    for (int i = 0; i < 100; ++i) {
+      EXPECT_TRUE(querier.send_frame({req}));
+      got = server.receive_network(std::chrono::milliseconds(50));
+      if (got && std::holds_alternative<proto::Request>(*got)) return std::get<proto::Request>(*got);
+      while (auto m = querier.receive_network(std::chrono::milliseconds(10))) {
+      }
+    }
+    return std::nullopt;
+  }
+};
+
+TEST_F(WireForwarding, ReplyAndFinalTravelBackUnderTheQuerierRid) {
+  auto querier = connect_raw();
+  auto server = connect_raw();
+  ASSERT_TRUE(server->send_frame({declare(proto::DeclareQueryable{1, key("fwd/**"), std::nullopt})}));
+  auto fwd = forward_query(*querier, *server, 5);
+  ASSERT_TRUE(fwd.has_value());
+  EXPECT_EQ(fwd->key.suffix, "fwd/q");
+  EXPECT_EQ(fwd->body.parameters, std::optional<std::string>("x=1"));
+  while (querier->receive_network(std::chrono::milliseconds(50))) {
+  }
+  proto::Response resp;
+  resp.request_id = fwd->id;
+  resp.key = key("fwd/q");
+  proto::Put put;
+  put.payload = {'o', 'k'};
+  resp.body = proto::Reply{std::nullopt, put};
+  proto::ResponseFinal fin;
+  fin.request_id = fwd->id;
+  ASSERT_TRUE(server->send_frame({resp, fin}));
+  auto r = querier->receive_network();
+  ASSERT_TRUE(r && std::holds_alternative<proto::Response>(*r));
+  EXPECT_EQ(std::get<proto::Response>(*r).request_id, 5u);
+  EXPECT_EQ(std::get<proto::Response>(*r).key.suffix, "fwd/q");
+  auto f = querier->receive_network();
+  ASSERT_TRUE(f && std::holds_alternative<proto::ResponseFinal>(*f));
+  EXPECT_EQ(std::get<proto::ResponseFinal>(*f).request_id, 5u);
+}
+
+TEST_F(WireForwarding, QuerierGetsItsFinalWhenTheServerVanishes) {
+  auto querier = connect_raw();
+  auto server = connect_raw();
+  ASSERT_TRUE(server->send_frame({declare(proto::DeclareQueryable{1, key("fwd/**"), std::nullopt})}));
+  auto fwd = forward_query(*querier, *server, 6);
+  ASSERT_TRUE(fwd.has_value());
+  server->close();
+  bool final6 = false;
+  while (!final6) {
+    auto m = querier->receive_network();
+    ASSERT_TRUE(m.has_value()) << "no final after the server vanished";
+    if (auto* f = std::get_if<proto::ResponseFinal>(&*m)) final6 = f->request_id == 6;
+  }
+}
+
+}  // namespace
