@@ -115,3 +115,38 @@ TEST(Json5, NestingIsBounded) {
 }
 
 }  // namespace
+
+namespace {
+
+// Mutated configuration texts: every outcome is a value or an error, never a crash.
+TEST(Json5, SurvivesMutatedInput) {
+  const std::vector<std::string> seeds = {
+      R"({"listen":{"endpoints":["tcp/127.0.0.1:7447"]},"scouting":{"multicast":{"enabled":false}}})",
+      "{mode: 'client', /* c */ connect: {endpoints: {peer: ['tcp/[::1]:1',], }}, // x\n n: [0x1F, -.5e3, NaN]}",
+      "'\\u00e9\\ud83d\\ude00\\x41\\\n'",
+  };
+  std::uint32_t state = 12345;
+  const auto next = [&state] {
+    state = state * 1664525U + 1013904223U;
+    return state >> 8;
+  };
+  const std::string alphabet = "{}[]:,'\"\\/*-+.0123456789abcdefxuInfityNa \n\t\x80\xc3\xff";
+  for (const auto& seed : seeds) {
+    for (int round = 0; round < 3000; ++round) {
+      std::string text = seed;
+      const int edits = 1 + static_cast<int>(next() % 4);
+      for (int e = 0; e < edits && !text.empty(); ++e) {
+        const std::size_t at = next() % text.size();
+        switch (next() % 3) {
+          case 0: text[at] = alphabet[next() % alphabet.size()]; break;
+          case 1: text.erase(at, 1 + next() % 3); break;
+          default: text.insert(at, 1, alphabet[next() % alphabet.size()]);
+        }
+      }
+      const auto result = json5::parse(text);
+      EXPECT_NE(result.value.has_value(), !result.error.empty()) << text;
+    }
+  }
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -299,6 +300,43 @@ TEST(KeyExprApi, RelationsJoinAndMoves) {
 
   EXPECT_TRUE(zenoh::KeyExpr::is_canon("a/*/**"));
   EXPECT_FALSE(zenoh::KeyExpr::is_canon("a/**/*"));
+}
+
+}  // namespace
+
+namespace {
+
+// Random texts over the characters that matter: canonization never crashes,
+// is idempotent, and what passes the canon check relates sanely.
+TEST(KeyExprCanonize, RandomTextsStayConsistent) {
+  std::uint32_t state = 987654321;
+  const auto next = [&state] {
+    state = state * 1664525U + 1013904223U;
+    return state >> 8;
+  };
+  const std::string alphabet = "ab@/*$#?/";
+  std::vector<std::string> canonical;
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const std::size_t length = next() % 12;
+    for (std::size_t i = 0; i < length; ++i) text.push_back(alphabet[next() % alphabet.size()]);
+    const std::string canon = ke::canonize(text);
+    EXPECT_EQ(ke::canonize(canon), canon) << text;
+    if (!ke::check_canon(canon)) canonical.push_back(canon);
+    if (!ke::check_canon(text)) {
+      EXPECT_EQ(canon, text) << "a canonical text is its own canon form";
+    }
+  }
+  ASSERT_GT(canonical.size(), 100U);
+  for (std::size_t i = 0; i + 1 < canonical.size() && i < 3000; ++i) {
+    const auto& a = canonical[i];
+    const auto& b = canonical[i + 1];
+    EXPECT_EQ(ke::intersects(a, b), ke::intersects(b, a)) << a << " ^ " << b;
+    EXPECT_TRUE(ke::includes(a, a)) << a;
+    if (ke::includes(a, b)) {
+      EXPECT_TRUE(ke::intersects(a, b)) << a << " >= " << b;
+    }
+  }
 }
 
 }  // namespace
