@@ -75,10 +75,15 @@ class Table {
   std::vector<unsigned char> cells_;
 };
 
+// Beyond this many cells (16 MiB) two expressions are taken as unrelated:
+// only hostile input gets there, and it must not cost unbounded memory.
+constexpr std::size_t kMaxTableCells = std::size_t{1} << 24;
+
 // Fills the table of "suffix i of one side against suffix j of the other"
 // from the ends towards the start; `cell` decides one entry from those after it.
 template <class Cell>
 bool solve(std::size_t n, std::size_t m, Cell cell) {
+  if (n + 1 > kMaxTableCells / (m + 1)) return false;
   Table t(n, m);
   for (std::size_t i = n + 1; i-- > 0;) {
     for (std::size_t j = m + 1; j-- > 0;) t.set(i, j, cell(t, i, j));

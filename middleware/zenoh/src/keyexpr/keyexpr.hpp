@@ -6,7 +6,8 @@
 //
 // intersects / includes take canonical expressions; their cost is bounded by
 // the product of the two sides' chunk counts (and of the chunk lengths for
-// `$*` chunks), fine as long as one side is a locally declared expression.
+// `$*` chunks). Pairs whose product exceeds 2^24 are reported as unrelated
+// rather than compared: no real key is that long on both sides.
 
 #include <optional>
 #include <string>

@@ -256,6 +256,18 @@ TEST(KeyExprRelations, AgreeWithBruteForceOverSampleKeys) {
   }
 }
 
+TEST(KeyExprRelations, HugeExpressionsOnBothSidesAreNotCompared) {
+  std::string a;
+  for (int i = 0; i < 5000; ++i) a += "a/";
+  const std::string b = a + "**";
+  a += "*";
+  EXPECT_FALSE(ke::intersects(a, b));
+  EXPECT_FALSE(ke::includes(b, a));
+  // One small side is always compared.
+  EXPECT_TRUE(ke::intersects("**", a));
+  EXPECT_TRUE(ke::includes("a/**", a));
+}
+
 TEST(KeyExprApi, CanonizesByDefaultAndRefusesWithTheBindingsMessage) {
   const zenoh::KeyExpr canonized("a/**/*");
   EXPECT_EQ(canonized.as_string_view(), "a/*/**");
