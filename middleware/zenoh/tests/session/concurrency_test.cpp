@@ -197,3 +197,48 @@ TEST_F(Callbacks, ChurnUnderTrafficDropsEachOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Many clients at once, each opening, querying and closing on its own thread.
+TEST(ManyLinks, SixteenClientsServedConcurrently) {
+  const int port = next_port();
+  auto hub = open_session(listen_config(port));
+  std::atomic<int> in_callback{0}, max_in_callback{0};
+  auto q = hub.declare_queryable(
+      zenoh::KeyExpr("many/q"),
+      [&](const zenoh::Query& query) {
+        const int now = ++in_callback;
+        int seen = max_in_callback.load();
+        while (now > seen && !max_in_callback.compare_exchange_weak(seen, now)) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // overlap with other links' queries
+        query.reply(zenoh::KeyExpr("many/q"), zenoh::Bytes(query.get_payload()->get().as_string()));
+        --in_callback;
+      },
+      [] {});
+  constexpr int kClients = 16;
+  std::atomic<int> answered{0};
+  std::vector<std::thread> clients;
+  for (int i = 0; i < kClients; ++i) {
+    clients.emplace_back([&, i] {
+      auto c = open_session(connect_config(port));
+      std::atomic<bool> ok{false}, done{false};
+      for (int attempt = 0; attempt < 50 && !ok; ++attempt) {
+        done = false;
+        zenoh::Session::GetOptions o;
+        o.payload = zenoh::Bytes(std::to_string(i));
+        c.get(zenoh::KeyExpr("many/q"), "",
+              [&](const zenoh::Reply& r) { ok = r.is_ok() && r.get_ok().get_payload().as_string() == std::to_string(i); },
+              [&] { done = true; }, std::move(o));
+        eventually([&] { return done.load(); });
+      }
+      if (ok) answered++;
+    });
+  }
+  for (auto& t : clients) t.join();
+  EXPECT_EQ(answered.load(), kClients);
+  EXPECT_GT(max_in_callback.load(), 1) << "queries of different links never ran at the same time";
+}
+
+}  // namespace
