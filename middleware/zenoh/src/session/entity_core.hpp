@@ -7,6 +7,7 @@
 #include <string>
 
 #include "session/callback_gate.hpp"
+#include "session/guarded_call.hpp"
 #include "zenoh/detail/unique_function.hxx"
 #include "zenoh/encoding.hxx"
 #include "zenoh/enums.hxx"
@@ -28,11 +29,11 @@ class EntityCore {
   /// Runs the sample callback unless the entity is being undeclared.
   void deliver(Sample& sample) {
     CallbackGate::Scope scope(gate);
-    if (scope && on_sample) on_sample(sample);
+    if (scope && on_sample) guarded_call("subscriber", [&] { on_sample(sample); });
   }
   void deliver(Query& query) {
     CallbackGate::Scope scope(gate);
-    if (scope && on_query) on_query(query);
+    if (scope && on_query) guarded_call("queryable", [&] { on_query(query); });
   }
 
   const EntityKind kind;

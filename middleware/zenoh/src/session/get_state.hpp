@@ -8,6 +8,7 @@
 #include <string>
 
 #include "session/callback_gate.hpp"
+#include "session/guarded_call.hpp"
 #include "zenoh/detail/unique_function.hxx"
 #include "zenoh/sample.hxx"
 
@@ -22,7 +23,7 @@ class GetState {
       : key(std::move(key)), deadline(deadline), on_reply_(std::move(on_reply)) {
     gate_.set_finish([this, drop = std::move(on_drop)]() mutable {
       on_reply_ = {};
-      if (drop) drop();
+      if (drop) guarded_call("get drop", [&] { drop(); });
       drop = {};
     });
   }
@@ -35,7 +36,7 @@ class GetState {
   }
   void deliver(Reply& reply) {
     CallbackGate::Scope scope(gate_);
-    if (scope && on_reply_) on_reply_(reply);
+    if (scope && on_reply_) guarded_call("get reply", [&] { on_reply_(reply); });
   }
   /// Ends the get now (timeout, session close); later replies are dropped.
   void complete() {

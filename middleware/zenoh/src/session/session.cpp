@@ -73,7 +73,7 @@ Subscriber<void> Session::declare_subscriber_erased(const KeyExpr& key_expr, det
   e->on_sample = std::move(on_sample);
   e->gate.set_finish([e = e.get(), drop = std::move(on_drop)]() mutable {
     e->on_sample = {};
-    if (drop) drop();
+    if (drop) detail::guarded_call("subscriber drop", [&] { drop(); });
     drop = {};
   });
   core_->router().declare(e);
@@ -93,7 +93,7 @@ Queryable<void> Session::declare_queryable_erased(const KeyExpr& key_expr, detai
   e->on_query = std::move(on_query);
   e->gate.set_finish([e = e.get(), drop = std::move(on_drop)]() mutable {
     e->on_query = {};
-    if (drop) drop();
+    if (drop) detail::guarded_call("queryable drop", [&] { drop(); });
     drop = {};
   });
   core_->router().declare(e);

@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <random>
 
 #include "transport/log.hpp"
@@ -15,6 +16,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kTick = std::chrono::milliseconds(50);
 constexpr auto kReconnectPeriod = std::chrono::milliseconds(1000);
 constexpr auto kConnectTimeout = std::chrono::milliseconds(3000);
+constexpr std::size_t kMaxPendingHandshakes = 64;
 
 proto::ZenohId random_zid() {
   std::random_device rd;
@@ -132,6 +134,12 @@ void SessionCore::accept_loop(std::size_t index) {
     if (!socket.valid()) return;  // shut down
     std::lock_guard lock(mutex_);
     if (stopping_) return;
+    const auto pending = std::count_if(handshakes_.begin(), handshakes_.end(), [](const Handshake& h) { return !h.done; });
+    if (pending >= static_cast<std::ptrdiff_t>(kMaxPendingHandshakes)) {
+      // A flood of connections that never finish their handshake must not cost a thread each.
+      log_line("too many handshakes in progress; refusing " + socket.peer_text());
+      continue;
+    }
     auto& slot = handshakes_.emplace_back();
     slot.fd = socket.fd();
     slot.thread = std::thread([this, s = std::move(socket), p = &slot]() mutable { run_accepted(std::move(s), p); });

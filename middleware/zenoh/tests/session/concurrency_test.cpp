@@ -242,3 +242,26 @@ TEST(ManyLinks, SixteenClientsServedConcurrently) {
 }
 
 }  // namespace
+
+namespace {
+
+// A callback that throws on one of the layer's threads is reported, not fatal.
+TEST(CallbackFailures, ThrowingSubscriberKeepsTheLinkAndTheProcess) {
+  const int port = next_port();
+  auto hub = open_session(listen_config(port));
+  std::atomic<int> calls{0};
+  auto sub = hub.declare_subscriber(
+      zenoh::KeyExpr("throw/k"),
+      [&](const zenoh::Sample&) {
+        calls++;
+        throw std::runtime_error("boom");
+      },
+      [] {});
+  auto c = open_session(connect_config(port));
+  ASSERT_TRUE(retry_until([&] { c.put(zenoh::KeyExpr("throw/k"), zenoh::Bytes("x")); }, [&] { return calls > 0; }));
+  const int before = calls.load();
+  c.put(zenoh::KeyExpr("throw/k"), zenoh::Bytes("again"));
+  EXPECT_TRUE(eventually([&] { return calls.load() > before; }));
+}
+
+}  // namespace
