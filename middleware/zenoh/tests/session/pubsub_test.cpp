@@ -125,3 +125,23 @@ INSTANTIATE_TEST_SUITE_P(Topologies, PubSub,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The same exchange over IPv6 loopback, where the machine has it.
+TEST(PubSubIpv6, ClientToPeerOverLoopbackV6) {
+  const std::string listen = R"({"mode":"peer","listen":{"endpoints":["tcp/[::1]:17546"]},"scouting":{"multicast":{"enabled":false}}})";
+  const std::string connect = R"({"mode":"client","connect":{"endpoints":["tcp/[::1]:17546"]},"scouting":{"multicast":{"enabled":false}}})";
+  zenoh::ZResult err = Z_OK;
+  auto server = zenoh::Session::open(zenoh::Config::from_str(listen), {}, &err);
+  if (err != Z_OK) GTEST_SKIP() << "no IPv6 loopback here";
+  Inbox<std::string> got;
+  auto sub = server.declare_subscriber(
+      zenoh::KeyExpr("v6/k"), [&](const zenoh::Sample& s) { got.push(s.get_payload().as_string()); }, [] {});
+  auto client = open_session(connect);
+  ASSERT_TRUE(retry_until([&] { client.put(zenoh::KeyExpr("v6/k"), zenoh::Bytes("six")); },
+                          [&] { return got.size() > 0; }));
+  EXPECT_EQ(got.items().front(), "six");
+}
+
+}  // namespace

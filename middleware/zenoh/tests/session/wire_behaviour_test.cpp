@@ -79,6 +79,10 @@ TEST_F(Wire, AcceptorHandshakeNegotiatesAndEchoesNothingUnasked) {
   EXPECT_FALSE(ack.lowlatency);
   EXPECT_FALSE(ack.compression);
   EXPECT_FALSE(ack.patch.has_value());  // no fragment markers
+  // The id on the wire is the session's id; its text form is the wire bytes reversed.
+  const auto zid = server_->get_zid();
+  EXPECT_TRUE(std::equal(ack.zid.bytes.begin(), ack.zid.bytes.begin() + 16, zid.bytes().begin()));
+  EXPECT_EQ(zid.to_string(), ack.zid.to_string());
 
   proto::Open open;
   open.lease_ms = 10'000;
@@ -137,9 +141,13 @@ TEST_F(Wire, NewSessionGetsCurrentDeclarationsThenFinal) {
   complete.complete = true;
   auto q = server_->declare_queryable(zenoh::KeyExpr("demo/zpt/q"), [](const zenoh::Query&) {}, [] {},
                                       std::move(complete));
+  auto token = server_->liveliness_declare_token(zenoh::KeyExpr("group1/bridge"));
   std::vector<proto::Declare> initial;
   auto raw = connect_raw(&initial);
-  ASSERT_EQ(initial.size(), 2u);
+  ASSERT_EQ(initial.size(), 3u);
+  const auto* t = std::get_if<proto::DeclareToken>(&initial[2].body);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->key.suffix, "group1/bridge");
   for (const auto& d : initial) EXPECT_EQ(d.interest_id, std::optional<std::uint32_t>(0));
   const auto* s = std::get_if<proto::DeclareSubscriber>(&initial[0].body);
   ASSERT_NE(s, nullptr);
