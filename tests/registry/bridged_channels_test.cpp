@@ -78,7 +78,7 @@ protected:
   rclcpp::executors::SingleThreadedExecutor executor;
   std::atomic<bool> stop_spinning{false};
   std::thread spinner;
-  const qz_zenoh::Ros2QoSConfig qos;
+  const qz_zenoh::Ros2QoSConfig qos{};
 };
 
 // Removing the channel that receives a shared key's samples hands the key

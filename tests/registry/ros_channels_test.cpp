@@ -69,7 +69,7 @@ protected:
   std::shared_ptr<rclcpp::Node> peer;
   FakeSession session;
   rclcpp::executors::SingleThreadedExecutor executor;
-  const qz_zenoh::Ros2QoSConfig qos;
+  const qz_zenoh::Ros2QoSConfig qos{};
 };
 
 // For each builtin pair: a payload relayed into ROS reaches a peer
@@ -88,7 +88,7 @@ struct RelayEveryType
     SCOPED_TRACE(type_name);
     const std::string topic = "/t" + std::to_string(index++);
     const std::string key = "qz/test/data" + topic;
-    const qz_zenoh::Ros2QoSConfig qos;
+    const qz_zenoh::Ros2QoSConfig qos{};
     const RosT sample = testing::Sample<RosT>();
 
     std::vector<RosT> received;
