@@ -42,7 +42,7 @@ void join_unless_self(std::thread& t) {
 }  // namespace
 
 SessionCore::SessionCore(proto::ZenohId zid, Mode mode)
-    : mode_(mode), router_(zid, mode == Mode::Client ? Mode::Client : Mode::Peer) {
+    : router_(zid, mode == Mode::Client ? Mode::Client : Mode::Peer) {
   identity_.zid = zid;
   identity_.whatami = mode == Mode::Client ? proto::WhatAmI::Client : proto::WhatAmI::Peer;
 }

@@ -65,7 +65,6 @@ class SessionCore final : public transport::LinkHandler, public std::enable_shar
   bool link_alive(std::uint64_t id);
 
   transport::LocalIdentity identity_;
-  const Mode mode_;
   routing::Router router_;
   std::atomic<bool> closed_{false};
   std::atomic<std::uint32_t> next_entity_id_{1};
