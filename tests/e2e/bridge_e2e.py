@@ -129,8 +129,8 @@ class Harness:
                 expect_request=None):
         code, out, proc = self.peer(*words)
         check(out, f"no reply printed\n{proc.dump()}")
-        line = out[-1]
-        match = re.match(r'request_id: (\d+) status: (\w+) result_id: (\d+) error_message: "(.*)"$', line)
+        line = "\n".join(out)  # ROS's error texts span several lines
+        match = re.match(r'request_id: (\d+) status: (\w+) result_id: (\d+) error_message: "(.*)"$', line, re.S)
         check(match, f"unexpected reply line {line!r}\n{proc.dump()}")
         request_id, status, result_id, error = int(match[1]), match[2], int(match[3]), match[4]
         if expect_status is not None:
@@ -376,7 +376,7 @@ def scenario_control_replies(h):
     # Malformed requests never remove a live channel.
     h.error_reply("request-raw", "publisher", "-", expect="missing payload")
     h.error_reply("request-raw", "publisher", "08", expect="malformed request")
-    h.error_reply("request-raw", "subscriber", "0a 02 12 ff", expect="malformed request")
+    h.error_reply("request-raw", "subscriber", "12 01 ff", expect="malformed request")  # topic not UTF-8
     # An empty payload is a remove of id 0 with request id 0 (kept as the protocol has it):
     # subscriber 0 goes, and the reply says so.
     h.control("request-raw", "subscriber", "", expect_status="CONTROL_STATUS_SUCCESS", expect_result=0,
