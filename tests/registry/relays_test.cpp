@@ -5,10 +5,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "BuiltinTypes.hpp"
 #include "FakeBridge.hpp"
 #include "Relays.hpp"
 #include "WireBytes.hpp"
@@ -151,6 +153,63 @@ TEST(ZenohToRosRelay, TrajectoryPointWithoutDurationFormIsDropped)
   EXPECT_EQ(relay.Published().time_from_start.sec, -1);
   EXPECT_EQ(relay.Published().time_from_start.nanosec, 500000000u);
   EXPECT_EQ(relay.node->clock_reads, 0);  // no header, so no clock
+}
+
+// Hostile payloads on every builtin type: each is either published or
+// dropped with the parse-failure line, never anything worse.
+struct FeedHostilePayloads
+{
+  std::vector<std::string> payloads;
+  int types = 0;
+
+  template<typename RosT, typename ProtoT>
+  void Register(const std::string & type_name)
+  {
+    SCOPED_TRACE(type_name);
+    ++types;
+    for (const std::string & payload : payloads) {
+      SCOPED_TRACE(ToHex(payload));
+      IntoRos<RosT, ProtoT> relay;
+      const std::string written = relay.Relay(payload);
+      if (relay.node->published.empty()) {
+        EXPECT_THAT(written, EndsWith("[Bridge] protobuf parse error on publisher [3]\n"));
+      } else {
+        EXPECT_EQ(written, "");
+      }
+    }
+  }
+};
+
+TEST(ZenohToRosRelay, HostilePayloadsNeverCrashAnyType)
+{
+  FeedHostilePayloads feed;
+  for (const char * hex : {
+      "FF", "08 FF FF FF FF FF FF FF FF FF FF 01",  // overlong varint
+      "0A FF FF FF FF 0F",                         // length far beyond the payload
+      "0A 05 01",                                  // length one byte short
+      "1A 02 0A 05",                               // nested length beyond its parent
+      "0B 0C", "00", "09 00 00",                   // groups, field 0, cut double
+      "52 03 00 00 80", "1A 07 00 00 00 00 00 00 F0",  // packed lists not a whole element
+      "12 02 C3 28"})                              // ill-formed UTF-8 in field 2
+  {
+    feed.payloads.push_back(FromHex(hex));
+  }
+  std::string nested;
+  for (int depth = 0; depth < 60; ++depth) {  // field 3 inside field 3 ..., lengths valid
+    nested = FromHex("1A") + static_cast<char>(nested.size()) + nested;
+  }
+  feed.payloads.push_back(nested);
+  std::uint32_t state = 12345;  // fixed seed: the same bytes every run
+  for (int i = 0; i < 50; ++i) {
+    std::string bytes;
+    for (int j = 0; j < 1 + i % 40; ++j) {
+      state = state * 1103515245u + 12345u;
+      bytes += static_cast<char>(state >> 24);
+    }
+    feed.payloads.push_back(bytes);
+  }
+  RegisterBuiltinTypesIn(feed);
+  EXPECT_EQ(feed.types, 27);
 }
 
 template<typename RosT, typename ProtoT>
