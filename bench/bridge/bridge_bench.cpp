@@ -163,6 +163,19 @@ class BridgeControl {
   std::string prefix_;
 };
 
+// The bridge takes a moment to listen after it was started.
+qz_peer::PeerLink ConnectToBridge() {
+  const auto deadline = Clock::now() + 30s;
+  while (true) {
+    try {
+      return qz_peer::PeerLink("tcp/127.0.0.1:7447");
+    } catch (const std::exception&) {
+      if (Clock::now() >= deadline) throw;
+      std::this_thread::sleep_for(200ms);
+    }
+  }
+}
+
 struct Row {
   std::string message, direction, path;
   Result result;
@@ -288,9 +301,9 @@ int main(int argc, char** argv) {
     std::thread spinner([node] { rclcpp::spin(node); });
 
     int status = 0;
-    {
+    try {
       Bridge bridge(settings.bridge);
-      qz_peer::PeerLink peer("tcp/127.0.0.1:7447");
+      const qz_peer::PeerLink peer = ConnectToBridge();
       BridgeControl control(peer);
       auto direct_a = qz_peer::PeerLink::FromConfig(
           R"({"listen":{"endpoints":["tcp/127.0.0.1:7448"]},"scouting":{"multicast":{"enabled":false}}})");
@@ -304,6 +317,9 @@ int main(int argc, char** argv) {
       all.push_back(RunCase<LaserScanCase>(settings, node, peer, control, direct_a, direct_b, 2));
       std::printf("\nbridge against direct traffic:\n");
       for (const auto& rows : all) PrintVerdict(rows);
+    } catch (const std::exception& error) {
+      std::cerr << "qz_bridge_bench: " << error.what() << "\n";
+      status = 1;
     }
     rclcpp::shutdown();
     spinner.join();
