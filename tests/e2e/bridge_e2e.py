@@ -450,7 +450,51 @@ def scenario_malformed_burst(h):
     check(bridge.proc.poll() is None, "bridge died")
 
 
+def expect_delivery_to_ros(h, topic, name, text, want_line):
+    probe = h.probe("echo", topic, name, "--count", "1", "--timeout", "30")
+    probe.wait_line(r"^ready$")
+    putter = h.peer_background("--count", "300", "--interval-ms", "100", "put", topic, name, text)
+    status = probe.wait_exit(40)
+    putter.kill()
+    check(status == 0 and probe.out()[-1] == want_line, f"{topic}: nothing reached ROS\n{probe.dump()}")
+
+
+def expect_delivery_to_zenoh(h, topic, name, values, want_line):
+    listener = h.peer_background("--timeout", "30", "--count", "1", "listen", topic, name)
+    listener.wait_line(r"^listening on ")
+    publisher = h.probe("publish", topic, name, *values, "--count", "300", "--interval-ms", "100",
+                        "--wait-subscriber", "--timeout", "30")
+    status = listener.wait_exit(40)
+    publisher.kill()
+    check(status == 0 and listener.out()[-1] == want_line, f"{topic}: nothing reached Zenoh\n{listener.dump()}")
+
+
+def scenario_shared_keys(h):
+    """Channels of one direction on one topic share the key's Zenoh declaration:
+    removing one, or a failed create on the key, must not stop the others."""
+    h.start_bridge()
+    name = "std_msgs/msg/String"
+    first = h.control("create-publisher", "/shared_in", name, expect_status="CONTROL_STATUS_SUCCESS")
+    h.control("create-publisher", "/shared_in", name, expect_status="CONTROL_STATUS_SUCCESS")
+    h.control("remove-publisher", str(first), expect_status="CONTROL_STATUS_SUCCESS")
+    expect_delivery_to_ros(h, "/shared_in", name, 'value: "second_channel"', 'data="second_channel"')
+
+    first = h.control("create-subscriber", "/shared_out", name, expect_status="CONTROL_STATUS_SUCCESS")
+    h.control("create-subscriber", "/shared_out", name, expect_status="CONTROL_STATUS_SUCCESS")
+    h.control("remove-subscriber", str(first), expect_status="CONTROL_STATUS_SUCCESS")
+    expect_delivery_to_zenoh(h, "/shared_out", name, ["data=still_out"], 'value: "still_out"')
+
+    # Another type on the same topic: whether ROS takes it or not, the live
+    # channel on the key keeps its Zenoh publisher.
+    code, out, _ = h.peer("create-subscriber", "/shared_out", "std_msgs/msg/Int32")
+    if code == 0:
+        other = int(re.search(r"result_id: (\d+)", out[-1])[1])
+        h.control("remove-subscriber", str(other), expect_status="CONTROL_STATUS_SUCCESS")
+    expect_delivery_to_zenoh(h, "/shared_out", name, ["data=after_failed_create"], 'value: "after_failed_create"')
+
+
 SCENARIOS = {
+    "shared_keys": scenario_shared_keys,
     "lifecycle": scenario_lifecycle,
     "signals": scenario_signals,
     "second_bridge": scenario_second_bridge,
