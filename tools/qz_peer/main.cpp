@@ -170,17 +170,27 @@ class Peer {
 
   std::string DataKey(const std::string& topic) { return Prefix() + "/data" + topic; }
 
-  int Info() {
-    const std::string key = Prefix() + "/control/info";
-    const auto replies = link_.Query(key, nullptr, options_.timeout);
+  // Queries `key` and hands back the first reply; an exit status instead when
+  // nothing came or the bridge sent an error reply (which is printed).
+  std::optional<int> FirstReply(const std::string& key, const std::string* payload,
+                                QueryReply& reply) {
+    const auto replies = link_.Query(key, payload, options_.timeout);
     if (replies.empty()) {
       std::cerr << "no reply from " << key << "\n";
       return kExitNoReply;
     }
-    const QueryReply& reply = replies.front();
+    reply = replies.front();
     if (reply.is_error) {
       std::cout << "error reply: " << reply.payload << "\n";
       return kExitErrorReply;
+    }
+    return std::nullopt;
+  }
+
+  int Info() {
+    QueryReply reply;
+    if (const auto failed = FirstReply(Prefix() + "/control/info", nullptr, reply)) {
+      return *failed;
     }
     qz_zenoh::BridgeInfo info;
     if (!info.ParseFromString(reply.payload)) {
@@ -237,16 +247,10 @@ class Peer {
   }
 
   int Control(const std::string& kind, const std::optional<std::string>& payload) {
-    const std::string key = Prefix() + "/control/" + kind;
-    const auto replies = link_.Query(key, payload ? &*payload : nullptr, options_.timeout);
-    if (replies.empty()) {
-      std::cerr << "no reply from " << key << "\n";
-      return kExitNoReply;
-    }
-    const QueryReply& reply = replies.front();
-    if (reply.is_error) {
-      std::cout << "error reply: " << reply.payload << "\n";
-      return kExitErrorReply;
+    QueryReply reply;
+    if (const auto failed =
+            FirstReply(Prefix() + "/control/" + kind, payload ? &*payload : nullptr, reply)) {
+      return *failed;
     }
     qz_zenoh::ControlResponse response;
     if (!response.ParseFromString(reply.payload)) {
