@@ -6,7 +6,9 @@
 //   scripts/in-netns build/bench/bridge/qz_bridge_bench --bridge build/src/app/qz_ros2_bridge_jazzy
 //
 // Latency is one-way (sender and receiver share this process's clock), one
-// message in flight at a time; throughput is a back-to-back burst.
+// message in flight at a time; throughput is a back-to-back burst. The direct
+// ROS path runs inside this process (one participant), the bridge's ROS hop
+// crosses processes, so "over the slower direct path" overstates the cost.
 
 #include <signal.h>
 #include <spawn.h>
@@ -270,10 +272,14 @@ void PrintVerdict(const std::vector<Row>& rows) {
     if (!bridge.ok || !zenoh.ok || !ros.ok) continue;
     const double slower_direct = std::min(zenoh.msgs_per_s, ros.msgs_per_s);
     const double slower_p50 = std::max(zenoh.p50_us, ros.p50_us);
+    // The bridge path is a Zenoh hop plus a ROS hop; what it adds beyond both
+    // hops is its own work (decode, convert, encode, hand-over).
+    const double own_p50 = bridge.p50_us - zenoh.p50_us - ros.p50_us;
     std::printf("  %-18s %-11s throughput %5.1f%% of the slower direct path (goal >= 50%%), "
-                "p50 +%.1f us over it (goal < 50 us for small messages)\n",
+                "p50 +%.1f us over it, +%.1f us over both hops together (goal < 50 us for small "
+                "messages)\n",
                 rows[0].message.c_str(), rows[static_cast<std::size_t>(i)].direction.c_str(),
-                100.0 * bridge.msgs_per_s / slower_direct, bridge.p50_us - slower_p50);
+                100.0 * bridge.msgs_per_s / slower_direct, bridge.p50_us - slower_p50, own_p50);
   }
 }
 
