@@ -108,6 +108,9 @@ bool accept_handshake(const Socket& socket, proto::BatchReader& reader, const Lo
     fail_with_close(socket, proto::Close::kInvalid);
     return false;
   }
+  // `msg` is reused for OPEN below: keep what we need from INIT now.
+  const proto::ZenohId remote_zid = syn->zid;
+  const proto::WhatAmI remote_whatami = syn->whatami;
   const auto theirs = syn->effective_sizes();
   proto::SizeParams agreed;
   agreed.resolution = min_resolution(theirs.resolution, kOwnResolution);
@@ -140,8 +143,8 @@ bool accept_handshake(const Socket& socket, proto::BatchReader& reader, const Lo
     fail_with_close(socket, proto::Close::kInvalid);
     return false;
   }
-  out.remote_zid = syn->zid;
-  out.remote_whatami = syn->whatami;
+  out.remote_zid = remote_zid;
+  out.remote_whatami = remote_whatami;
   out.batch_size = agreed.batch_size;
   out.sn_bits = agreed.frame_sn_bits();
   if (out.sn_bits < 64 && open->initial_sn >= (std::uint64_t{1} << out.sn_bits)) {
