@@ -155,6 +155,9 @@ int publish(const rclcpp::Node::SharedPtr & node, const Options & options)
   for (int i = 0; i < options.count; ++i) {
     publisher->publish(make<T>(i));
   }
+  // A reader that matched us later than we matched it gets its repairs only
+  // while we are still here.
+  publisher->wait_for_all_acked(std::chrono::milliseconds(options.timeout_ms));
   std::cout << "published" << std::endl;
   std::this_thread::sleep_for(std::chrono::milliseconds(options.linger_ms));
   return 0;
