@@ -1,5 +1,6 @@
 #include "signal_handler.hpp"
 
+#include <pthread.h>
 #include <semaphore.h>
 #include <signal.h>
 
@@ -52,7 +53,7 @@ public:
     const bool want_sigterm = options == rclcpp::SignalHandlerOptions::All ||
       options == rclcpp::SignalHandlerOptions::SigTerm;
     installed_.store(true);
-    thread_ = std::thread([this] {run_deferred_handler();});
+    start_thread_with_signals_blocked();
     try {
       if (want_sigint) {
         set_handler(SIGINT, &old_sigint_);
@@ -130,6 +131,21 @@ private:
               "Failed to set signal handler (" + std::to_string(error) + "): " +
               std::strerror(error));
     }
+  }
+
+  // The handler thread never takes SIGINT/SIGTERM itself: it may be parked
+  // in sem_wait, where some runtimes (sanitizers) hold a signal back until
+  // the call returns, which it then never would.
+  void start_thread_with_signals_blocked()
+  {
+    sigset_t blocked;
+    ::sigemptyset(&blocked);
+    ::sigaddset(&blocked, SIGINT);
+    ::sigaddset(&blocked, SIGTERM);
+    sigset_t previous;
+    ::pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+    thread_ = std::thread([this] {run_deferred_handler();});
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   }
 
   void restore_handlers()

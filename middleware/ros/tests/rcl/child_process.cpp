@@ -170,17 +170,21 @@ void ChildProcess::send_signal(int signum)
   ::kill(pid_, signum);
 }
 
-ExitStatus ChildProcess::wait_exit()
+ExitStatus ChildProcess::wait_exit(bool close_stdin)
 {
   if (status_) {
     return *status_;
   }
-  if (stdin_fd_ >= 0) {
+  if (close_stdin && stdin_fd_ >= 0) {
     ::close(stdin_fd_);
     stdin_fd_ = -1;
   }
   int raw = 0;
   while (::waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
+  }
+  if (stdin_fd_ >= 0) {
+    ::close(stdin_fd_);
+    stdin_fd_ = -1;
   }
   out_reader_.join();
   err_reader_.join();

@@ -47,8 +47,9 @@ public:
   void write_line(const std::string & line);
   void send_signal(int signum);
 
-  // Closes stdin, waits for the exit and for both streams to end.
-  ExitStatus wait_exit();
+  // Closes stdin (unless told not to: the child must then end by itself),
+  // waits for the exit and for both streams to end.
+  ExitStatus wait_exit(bool close_stdin = true);
 
   std::string out() const;
   std::string err() const;

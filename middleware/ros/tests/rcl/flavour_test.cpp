@@ -60,7 +60,7 @@ TEST_P(SignalShutdown, ShutsDownAndTheProgramDecidesWhenToExit)
   child.write_line("exit");
   const ExitStatus status = child.wait_exit();
   EXPECT_TRUE(status.exited);
-  EXPECT_EQ(status.code, 3);
+  EXPECT_EQ(status.code, 3) << child.err();
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalShutdown, ::testing::Values(SIGINT, SIGTERM),
@@ -77,7 +77,8 @@ TEST(SignalShutdown, AfterTheProgramsShutdownASignalHasItsDefaultEffect)
   child.write_line("go");
   ASSERT_TRUE(child.wait_stdout("shutdown=0\n"));
   child.send_signal(SIGINT);
-  const ExitStatus status = child.wait_exit();
+  // Its input stays open: only the signal can end it.
+  const ExitStatus status = child.wait_exit(false);
   EXPECT_TRUE(status.signaled);
   EXPECT_EQ(status.signal, SIGINT);
 }
@@ -92,7 +93,7 @@ TEST(SignalShutdown, ContextsThatOptOutStayValid)
   ASSERT_TRUE(child.wait_stdout("ok=1\n"));
   const ExitStatus status = child.wait_exit();
   EXPECT_TRUE(status.exited);
-  EXPECT_EQ(status.code, 0);
+  EXPECT_EQ(status.code, 0) << child.err();
 }
 
 TEST(SignalShutdown, FailedInitInstallsNoHandler)
@@ -101,7 +102,7 @@ TEST(SignalShutdown, FailedInitInstallsNoHandler)
   ChildProcess child(QZ_RCL_TEST_CHILD, {"init", "--ros-args", "--bogus"}, kPlainConsole);
   const ExitStatus status = child.wait_exit();
   EXPECT_TRUE(status.exited);
-  EXPECT_EQ(status.code, 1);
+  EXPECT_EQ(status.code, 1) << child.err();
   EXPECT_NE(child.err().find("Exception: found unknown ROS arguments: '--bogus'\n"),
     std::string::npos) << child.err();
 }

@@ -14,14 +14,15 @@
 //       that many threads logging that many lines each at once.
 //   test_child init [ros args...]
 //       init; on an exception print "Exception: <what>" to stderr, exit 1.
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,40 +49,89 @@ void say(const std::string & line)
   std::cout << line << std::endl;
 }
 
-// Reads up to a newline from stdin. The signal handlers are installed
-// without SA_RESTART (as rclcpp does), so a signal interrupts the read.
+// The main thread keeps SIGINT, SIGTERM and SIGUSR1 blocked and takes them
+// only inside sigsuspend(), so a signal sent at any moment is handled at a
+// point every runtime (sanitizers too) delivers it at, and never lost.
+// Other threads wake the main thread with SIGUSR1.
+pthread_t g_main_thread;
+std::atomic<int> g_lines_read{0};
+std::atomic<bool> g_stdin_closed{false};
+
+void on_wakeup(int) {}
+
+void block_test_signals()
+{
+  g_main_thread = ::pthread_self();
+  struct sigaction action{};
+  action.sa_handler = &on_wakeup;
+  ::sigemptyset(&action.sa_mask);
+  ::sigaction(SIGUSR1, &action, nullptr);
+  sigset_t blocked;
+  ::sigemptyset(&blocked);
+  ::sigaddset(&blocked, SIGINT);
+  ::sigaddset(&blocked, SIGTERM);
+  ::sigaddset(&blocked, SIGUSR1);
+  ::pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+}
+
+void wake_main_thread()
+{
+  ::pthread_kill(g_main_thread, SIGUSR1);
+}
+
+template<typename Predicate>
+void wait_until(Predicate done)
+{
+  sigset_t none;
+  ::sigemptyset(&none);
+  while (!done()) {
+    ::sigsuspend(&none);
+  }
+}
+
+// Counts lines on stdin from a thread of its own (it inherits the blocked
+// signals); never joined, it may still be reading at exit.
+void start_stdin_reader()
+{
+  std::thread([] {
+      char c = 0;
+      while (true) {
+        const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+        if (n < 0 && errno == EINTR) {
+          continue;
+        }
+        if (n <= 0) {
+          g_stdin_closed = true;
+          wake_main_thread();
+          return;
+        }
+        if (c == '\n') {
+          ++g_lines_read;
+          wake_main_thread();
+        }
+      }
+    }).detach();
+}
+
 void wait_for_line()
 {
-  char c = 0;
-  while (true) {
-    const ssize_t n = ::read(STDIN_FILENO, &c, 1);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0 || c == '\n') {
-      return;
-    }
-  }
+  static int consumed = 0;
+  ++consumed;
+  wait_until([] {return g_lines_read.load() >= consumed || g_stdin_closed.load();});
 }
 
 int wait_for_signal(int argc, char ** argv)
 {
   const auto args = ros_argv(argc, argv);
   rclcpp::init(static_cast<int>(args.size()), args.data());
-  std::mutex mutex;
-  std::condition_variable stopped;
-  bool done = false;
+  std::atomic<bool> done{false};
   rclcpp::contexts::get_global_default_context()->add_on_shutdown_callback(
-    [&] {
-      std::lock_guard<std::mutex> lock(mutex);
+    [&done] {
       done = true;
-      stopped.notify_all();
+      wake_main_thread();
     });
   say("ready");
-  {
-    std::unique_lock<std::mutex> lock(mutex);
-    stopped.wait(lock, [&] {return done;});
-  }
+  wait_until([&done] {return done.load();});
   say("loop returned ok=" + std::to_string(rclcpp::ok()));
   wait_for_line();
   say("shutdown=" + std::to_string(rclcpp::shutdown()));
@@ -149,6 +199,10 @@ int init_only(int argc, char ** argv)
 int main(int argc, char ** argv)
 {
   const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "wait-for-signal" || mode == "ignore-signal") {
+    block_test_signals();
+    start_stdin_reader();
+  }
   if (mode == "wait-for-signal") {
     return wait_for_signal(argc, argv);
   }
