@@ -7,6 +7,7 @@ a loopback-only network namespace (ctest does it through scripts/in-netns).
 """
 
 import argparse
+import ctypes
 import math
 import os
 import re
@@ -28,6 +29,12 @@ def check(condition, message):
         raise Failure(message)
 
 
+def die_with_parent():
+    # A driver killed on a timeout must not leave a bridge running behind it.
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
 class Process:
     """A child whose stdout and stderr lines are collected as they come."""
 
@@ -35,7 +42,8 @@ class Process:
         self.name = name
         self.argv = argv
         self.proc = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                     stdin=subprocess.DEVNULL, text=True, errors="replace")
+                                     stdin=subprocess.DEVNULL, text=True, errors="replace",
+                                     preexec_fn=die_with_parent)
         self.lines = {"out": [], "err": []}
         self.changed = threading.Condition()
         self.readers = [threading.Thread(target=self._read, args=(stream, key), daemon=True)
