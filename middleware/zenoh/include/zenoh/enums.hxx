@@ -40,6 +40,14 @@ typedef enum z_consolidation_mode_t {
 typedef enum z_reliability_t { Z_RELIABILITY_BEST_EFFORT = 0, Z_RELIABILITY_RELIABLE = 1 } z_reliability_t;
 #define Z_RELIABILITY_DEFAULT Z_RELIABILITY_RELIABLE
 
+// Which sessions a publication may reach: any, only this session's own
+// subscribers, or only remote ones.
+typedef enum zc_locality_t {
+  ZC_LOCALITY_ANY = 0,
+  ZC_LOCALITY_SESSION_LOCAL = 1,
+  ZC_LOCALITY_REMOTE = 2
+} zc_locality_t;
+
 typedef enum z_whatami_t { Z_WHATAMI_ROUTER = 1, Z_WHATAMI_PEER = 2, Z_WHATAMI_CLIENT = 4 } z_whatami_t;
 
 namespace zenoh {
@@ -50,6 +58,7 @@ using QueryTarget = ::z_query_target_t;
 using ConsolidationMode = ::z_consolidation_mode_t;
 using Reliability = ::z_reliability_t;
 using WhatAmI = ::z_whatami_t;
+using Locality = ::zc_locality_t;
 
 /// How replies of one get are consolidated by the querier.
 struct QueryConsolidation {

@@ -85,6 +85,7 @@ class Session {
     bool is_express = false;
     std::optional<Encoding> encoding = {};
     Reliability reliability = Z_RELIABILITY_DEFAULT;
+    Locality allowed_destination = ZC_LOCALITY_ANY;
     static PublisherOptions create_default() { return {}; }
   };
   struct LivelinessDeclarationOptions {

@@ -242,10 +242,12 @@ bool Router::publish(Publication&& pub) {
   {
     std::lock_guard lock(mutex_);
     if (shut_down_) return false;
-    for (auto& [id, e] : entities_)
-      if (e->kind == detail::EntityKind::Subscriber && keys_intersect(std::string(e->key.as_string_view()), pub.key))
-        local.push_back(e);
+    if (pub.destination != ZC_LOCALITY_REMOTE)
+      for (auto& [id, e] : entities_)
+        if (e->kind == detail::EntityKind::Subscriber && keys_intersect(std::string(e->key.as_string_view()), pub.key))
+          local.push_back(e);
     for (auto& [id, face] : faces_) {
+      if (pub.destination == ZC_LOCALITY_SESSION_LOCAL) break;
       bool wanted = sends_everything_to(face);
       for (auto it = face.subscribers.begin(); !wanted && it != face.subscribers.end(); ++it)
         wanted = keys_intersect(it->second, pub.key);

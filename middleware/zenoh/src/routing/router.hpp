@@ -34,6 +34,7 @@ struct Publication {
   Priority priority = Z_PRIORITY_DEFAULT;
   bool express = false;
   bool reliable = true;
+  Locality destination = ZC_LOCALITY_ANY;
 };
 
 class Router {

@@ -51,6 +51,7 @@ void Publisher::put(Bytes&& payload, PutOptions&& options, ZResult* err) const {
   pub.priority = core_->priority;
   pub.express = core_->express;
   pub.reliable = core_->reliability == Z_RELIABILITY_RELIABLE;
+  pub.destination = core_->allowed_destination;
   const bool ok = session->router().publish(std::move(pub));
   detail::check_result(ok ? Z_OK : Z_EGENERIC, err, "Failed to perform put operation");
 }
@@ -67,6 +68,7 @@ void Publisher::delete_resource(DeleteOptions&&, ZResult* err) const {
   pub.congestion_control = core_->congestion_control;
   pub.priority = core_->priority;
   pub.express = core_->express;
+  pub.destination = core_->allowed_destination;
   const bool ok = session->router().publish(std::move(pub));
   detail::check_result(ok ? Z_OK : Z_EGENERIC, err, "Failed to perform delete operation");
 }

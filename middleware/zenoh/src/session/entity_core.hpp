@@ -48,6 +48,7 @@ class EntityCore {
   Priority priority = Z_PRIORITY_DEFAULT;
   bool express = false;
   Reliability reliability = Z_RELIABILITY_DEFAULT;
+  Locality allowed_destination = ZC_LOCALITY_ANY;
 
   UniqueFunction<void(Sample&)> on_sample;
   UniqueFunction<void(Query&)> on_query;

@@ -112,6 +112,7 @@ Publisher Session::declare_publisher(const KeyExpr& key_expr, PublisherOptions&&
   e->priority = options.priority;
   e->express = options.is_express;
   e->reliability = options.reliability;
+  e->allowed_destination = options.allowed_destination;
   core_->router().declare(e);
   detail::check_result(Z_OK, err, "");
   return detail::Access::make_entity<Publisher>(std::move(e));

@@ -74,6 +74,33 @@ TEST_P(PubSub, LateDeclarationAndUndeclaration) {
   EXPECT_EQ(got.size(), seen);
 }
 
+// allowed_destination limits a publisher to its own session or to remote ones;
+// a final put from the other side, on the same link, orders the checks.
+TEST_P(PubSub, PublisherDestinationLocality) {
+  Inbox<GotSample> local, remote;
+  auto sub_local = connector_->declare_subscriber(
+      zenoh::KeyExpr("where/**"), [&](const zenoh::Sample& s) { local.push(record(s)); }, [] {});
+  auto sub_remote = listener_->declare_subscriber(
+      zenoh::KeyExpr("where/**"), [&](const zenoh::Sample& s) { remote.push(record(s)); }, [] {});
+  auto options_for = [](zenoh::Locality locality) {
+    auto options = zenoh::Session::PublisherOptions::create_default();
+    options.allowed_destination = locality;
+    return options;
+  };
+  auto to_remote = connector_->declare_publisher(zenoh::KeyExpr("where/remote"), options_for(ZC_LOCALITY_REMOTE));
+  auto to_local = connector_->declare_publisher(zenoh::KeyExpr("where/local"), options_for(ZC_LOCALITY_SESSION_LOCAL));
+  ASSERT_TRUE(retry_until([&] { to_remote.put(zenoh::Bytes("r")); }, [&] { return remote.size() > 0; }));
+  to_local.put(zenoh::Bytes("l"));
+  ASSERT_TRUE(eventually([&] { return local.size() > 0; }));
+  const auto before = remote.size();
+  connector_->put(zenoh::KeyExpr("where/end"), zenoh::Bytes("end"));
+  ASSERT_TRUE(eventually([&] { return remote.size() > before; }));
+
+  for (const auto& s : local.items()) EXPECT_NE(s.key, "where/remote");
+  for (const auto& s : remote.items()) EXPECT_NE(s.key, "where/local");
+  EXPECT_EQ(local.items().front().key, "where/local");
+}
+
 // Encoding, attachment and delete travel with the sample.
 TEST_P(PubSub, SampleMetadataAndDelete) {
   Inbox<GotSample> got;
