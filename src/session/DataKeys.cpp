@@ -24,7 +24,12 @@ void ZenohSession::DeclarePublisherLocked(const std::string& key) {
     ++found->second.uses;
     return;
   }
-  zenoh::Publisher publisher = impl_->session->declare_publisher(zenoh::KeyExpr(key));
+  // Data put here is for the peer only: the session's own subscriber on the
+  // same key (a channel bridging the topic the other way) must not take it
+  // back into ROS.
+  auto options = zenoh::Session::PublisherOptions::create_default();
+  options.allowed_destination = ZC_LOCALITY_REMOTE;
+  zenoh::Publisher publisher = impl_->session->declare_publisher(zenoh::KeyExpr(key), std::move(options));
   impl_->publishers.emplace(key, PublishedKey{std::move(publisher), 1});
 }
 

@@ -501,7 +501,34 @@ def scenario_shared_keys(h):
     expect_delivery_to_zenoh(h, "/shared_out", name, ["data=after_failed_create"], 'value: "after_failed_create"')
 
 
+def scenario_both_directions(h):
+    """A publisher channel and a subscriber channel on one topic share the data
+    key: what the bridge publishes into ROS must not come back through its own
+    subscription and circle between ROS and Zenoh."""
+    h.start_bridge()
+    name, topic = "std_msgs/msg/String", "/both_ways"
+    h.control("create-publisher", topic, name, expect_status="CONTROL_STATUS_SUCCESS")
+    h.control("create-subscriber", topic, name, expect_status="CONTROL_STATUS_SUCCESS")
+    probe = h.probe("echo", topic, name, "--count", "100000", "--timeout", "120")
+    probe.wait_line(r"^ready$")
+    warm = h.peer_background("--count", "300", "--interval-ms", "100", "put", topic, name, 'value: "warm"')
+    probe.wait_line(r'^data="warm"$', timeout=40)
+    warm.kill()
+    warm.wait_exit(10)
+    time.sleep(1.0)
+    code, _, proc = h.peer("--count", "5", "--interval-ms", "50", "put", topic, name, 'value: "counted"')
+    check(code == 0, f"put failed\n{proc.dump()}")
+    time.sleep(2.0)
+    settled = len(probe.out())
+    time.sleep(2.0)
+    lines = probe.out()
+    counted = sum(1 for line in lines if line == 'data="counted"')
+    check(len(lines) == settled, f"messages keep circulating: {settled} then {len(lines)} lines")
+    check(counted == 5, f"ROS got {counted} copies of 5 puts")
+
+
 SCENARIOS = {
+    "both_directions": scenario_both_directions,
     "shared_keys": scenario_shared_keys,
     "lifecycle": scenario_lifecycle,
     "signals": scenario_signals,
