@@ -170,3 +170,23 @@ Gid gid_of(const eprosima::fastrtps::rtps::GUID_t & guid)
 }
 
 }  // namespace qz_dds
+
+// Fast DDS 2.9 (Debian's build) deletes an object of its RTPS writers through
+// a pointer of another size when a DataWriter is deleted, which
+// AddressSanitizer reports as new-delete-type-mismatch and aborts on. That
+// one check is turned off for programs using this layer; every other check
+// stays. ASAN_OPTIONS from the environment still applies on top.
+#if defined(__SANITIZE_ADDRESS__)
+#define QZ_DDS_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QZ_DDS_ASAN 1
+#endif
+#endif
+
+#ifdef QZ_DDS_ASAN
+extern "C" const char * __asan_default_options()
+{
+  return "new_delete_type_mismatch=0";
+}
+#endif

@@ -73,7 +73,9 @@ TEST(GenericType, RejectsMalformedInputWithoutCrashing)
   for (const auto & c : cases) {
     SCOPED_TRACE(c.name);
     SerializedPayload_t payload(static_cast<uint32_t>(c.bytes.size() + 4));
-    std::memcpy(payload.data, c.bytes.data(), c.bytes.size());
+    if (!c.bytes.empty()) {
+      std::memcpy(payload.data, c.bytes.data(), c.bytes.size());
+    }
     payload.length = static_cast<uint32_t>(c.bytes.size());
     std_msgs::msg::String decoded;
     EXPECT_FALSE(type.deserialize(&payload, &decoded));

@@ -24,6 +24,15 @@
 #include "StringPubSubTypes.h"
 
 namespace fdds = eprosima::fastdds::dds;
+
+// Fast DDS 2.9 trips AddressSanitizer's new-delete-type-mismatch check inside
+// its own DataWriter deletion; only that check is off for this program.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char * __asan_default_options()
+{
+  return "new_delete_type_mismatch=0";
+}
+#endif
 using namespace std::chrono_literals;
 
 int main(int argc, char ** argv)
