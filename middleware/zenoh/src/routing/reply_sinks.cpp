@@ -67,8 +67,10 @@ RemoteReplySink::~RemoteReplySink() {
 
 bool RemoteReplySink::send(proto::NetworkMessage&& msg) {
   auto link = link_.lock();
-  if (!link) return false;
-  return link->send(msg, true, transport::Link::SendMode::Block) == transport::Link::SendResult::Queued;
+  // A querier that went away is no caller error (the reference drops such replies quietly).
+  if (!link) return true;
+  const auto result = link->send(msg, true, transport::Link::SendMode::Block);
+  return result == transport::Link::SendResult::Queued || result == transport::Link::SendResult::Closed;
 }
 
 bool RemoteReplySink::send_sample(const std::string& key, Bytes payload, SampleKind kind, const Encoding& encoding,

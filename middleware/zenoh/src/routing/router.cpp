@@ -188,20 +188,42 @@ void Router::on_interest(Face& face, const proto::Interest& interest) {
   };
   const bool restricted = interest.restriction.has_value();
   bool aggregated[3] = {false, false, false};
-  for (auto& [id, e] : entities_) {
-    if (!wanted(*e)) continue;
-    const std::string key(e->key.as_string_view());
-    if (restricted && (!restriction || !keys_intersect(*restriction, key))) continue;
+  // Offers one matching entity, ours or one a relayed face declared to us.
+  auto offer = [&](detail::EntityKind kind, const std::string& key, std::uint32_t id, bool complete) {
+    if (restricted && (!restriction || !keys_intersect(*restriction, key))) return;
+    std::string declared = key;
     if (opt.aggregate && restricted) {
       // One declaration of the interest's own key per kind: what pico publishers wait for.
-      auto& done = aggregated[static_cast<int>(e->kind)];
-      if (done) continue;
+      auto& done = aggregated[static_cast<int>(kind)];
+      if (done) return;
       done = true;
-      face.link->send(make_declare(declaration_of(*e, next_decl_id_++, *restriction), interest.id), true,
-                      Link::SendMode::Force);
-    } else {
-      face.link->send(make_declare(declaration_of(*e, e->id, key), interest.id), true, Link::SendMode::Force);
+      id = next_decl_id_++;
+      declared = *restriction;
     }
+    proto::Declaration d;
+    switch (kind) {
+      case detail::EntityKind::Subscriber: d = proto::DeclareSubscriber{id, full_wire_key(declared)}; break;
+      case detail::EntityKind::Queryable: {
+        proto::DeclareQueryable q{id, full_wire_key(declared), std::nullopt};
+        if (complete) q.info = proto::QueryableInfo{true, 0};
+        d = q;
+        break;
+      }
+      default: d = proto::DeclareToken{id, full_wire_key(declared)}; break;
+    }
+    face.link->send(make_declare(std::move(d), interest.id), true, Link::SendMode::Force);
+  };
+  for (auto& [id, e] : entities_)
+    if (wanted(*e)) offer(e->kind, std::string(e->key.as_string_view()), e->id, e->complete);
+  // What other faces declared, where we pass traffic between them and this one.
+  for (auto& [fid, other] : faces_) {
+    if (!relays(face, other)) continue;
+    if (opt.subscribers)
+      for (auto& [sid, key] : other.subscribers) offer(detail::EntityKind::Subscriber, key, next_decl_id_++, false);
+    if (opt.queryables)
+      for (auto& [qid, q] : other.queryables) offer(detail::EntityKind::Queryable, q.key, next_decl_id_++, q.complete);
+    if (opt.tokens)
+      for (auto& [tid, key] : other.tokens) offer(detail::EntityKind::Token, key, next_decl_id_++, false);
   }
   face.link->send(make_declare(proto::DeclareFinal{}, interest.id), true, Link::SendMode::Force);
 }

@@ -197,7 +197,7 @@ bool Link::tick(Clock::time_point now) {
   if (closed_.load()) return false;
   const auto now_n = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
   const std::int64_t lease_ns = static_cast<std::int64_t>(std::max<std::uint64_t>(params_.remote_lease_ms, 100)) * 1'000'000;
-  if (now_n - last_rx_ns_.load() > lease_ns) {
+  if (!dispatching_.load() && now_n - last_rx_ns_.load() > lease_ns) {
     log_line("link " + peer_ + ": lease expired (no traffic for " + std::to_string(params_.remote_lease_ms) +
              " ms); closing");
     close(proto::Close::kExpired);
@@ -229,7 +229,13 @@ void Link::reader_loop(std::shared_ptr<LinkHandler> handler) {
       }
       if (!*next) break;
       last_rx_ns_.store(now_ns());
-      if (!process_batch(**next, *handler)) {
+      // While a callback runs on this thread nothing is read, so silence says nothing
+      // about the remote; its lease counts again from when reading resumes.
+      dispatching_.store(true);
+      const bool batch_ok = process_batch(**next, *handler);
+      dispatching_.store(false);
+      last_rx_ns_.store(now_ns());
+      if (!batch_ok) {
         ok = false;
         break;
       }

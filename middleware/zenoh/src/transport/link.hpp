@@ -137,6 +137,7 @@ class Link : public std::enable_shared_from_this<Link> {
   FragmentAssembler assembler_[2];
 
   std::atomic<std::int64_t> last_rx_ns_;
+  std::atomic<bool> dispatching_{false};  // reader is inside process_batch (user callbacks)
   std::atomic<std::int64_t> last_tx_ns_;
   std::atomic<std::int64_t> last_push_ns_{0};
 };
