@@ -37,6 +37,38 @@ bool queryable_serves(bool complete, const std::string& qkey, const std::string&
   return keys_intersect(qkey, key);
 }
 
+static_assert(static_cast<int>(detail::EntityKind::Subscriber) == static_cast<int>(DeclKind::Subscriber) &&
+              static_cast<int>(detail::EntityKind::Queryable) == static_cast<int>(DeclKind::Queryable) &&
+              static_cast<int>(detail::EntityKind::Token) == static_cast<int>(DeclKind::Token));
+
+bool wants(const proto::InterestOptions& opt, DeclKind kind) {
+  switch (kind) {
+    case DeclKind::Subscriber: return opt.subscribers;
+    case DeclKind::Queryable: return opt.queryables;
+    default: return opt.tokens;
+  }
+}
+
+proto::Declaration relayed_body(DeclKind kind, std::uint32_t id, const std::string& key, bool complete) {
+  switch (kind) {
+    case DeclKind::Subscriber: return proto::DeclareSubscriber{id, full_wire_key(key)};
+    case DeclKind::Queryable: {
+      proto::DeclareQueryable q{id, full_wire_key(key), std::nullopt};
+      if (complete) q.info = proto::QueryableInfo{true, 0};
+      return q;
+    }
+    default: return proto::DeclareToken{id, full_wire_key(key)};
+  }
+}
+
+proto::Declaration withdrawal_body(DeclKind kind, std::uint32_t id, const std::string& key) {
+  switch (kind) {
+    case DeclKind::Subscriber: return proto::UndeclareSubscriber{id, full_wire_key(key)};
+    case DeclKind::Queryable: return proto::UndeclareQueryable{id, full_wire_key(key)};
+    default: return proto::UndeclareToken{id, full_wire_key(key)};
+  }
+}
+
 }  // namespace
 
 // ---- faces ------------------------------------------------------------------------------
@@ -85,6 +117,18 @@ void Router::add_face(const std::shared_ptr<Link>& link) {
     link->send(make_declare(declaration_of(*e, e->id, std::string(e->key.as_string_view())), iid), true,
                Link::SendMode::Force);
   }
+  // A peer or router hears of the clients' entities we stand for, as of our own.
+  if (face.whatami != proto::WhatAmI::Client) {
+    for (auto& [fid, other] : faces_) {
+      if (!relays(other, face)) continue;
+      for (auto& [sid, key] : other.subscribers)
+        relay_declaration(face, RelayedDecl{fid, DeclKind::Subscriber, sid, key}, false, iid, true);
+      for (auto& [qid, q] : other.queryables)
+        relay_declaration(face, RelayedDecl{fid, DeclKind::Queryable, qid, q.key}, q.complete, iid, true);
+      for (auto& [tid, key] : other.tokens)
+        relay_declaration(face, RelayedDecl{fid, DeclKind::Token, tid, key}, false, iid, true);
+    }
+  }
   if (as_peer) link->send(make_declare(proto::DeclareFinal{}, iid), true, Link::SendMode::Force);
 }
 
@@ -94,6 +138,7 @@ void Router::remove_face(std::uint64_t link_id) {
   {
     std::lock_guard lock(mutex_);
     faces_.erase(link_id);
+    relay_withdrawal(link_id, std::nullopt);  // what it declared is gone for the others too
     // Queries forwarded to it end for their querier (sinks released after the lock).
     for (auto it = forwarded_.lower_bound(PendingKey{link_id, 0});
          it != forwarded_.end() && it->first.link_id == link_id;) {
@@ -123,6 +168,7 @@ void Router::handle(const std::shared_ptr<Link>& link, proto::NetworkMessage&& m
 
 // Under the lock.
 void Router::on_declare(Face& face, proto::Declare& decl) {
+  const std::uint64_t link_id = face.link->id();
   auto resolve = [&](const proto::WireExpr& w, const char* what) -> std::optional<std::string> {
     auto key = resolve_wire_key(face, w);
     if (!key) log_line("link " + face.link->peer() + ": ignoring " + what + " on an unknown or invalid key");
@@ -148,18 +194,36 @@ void Router::on_declare(Face& face, proto::Declare& decl) {
         } else if constexpr (std::is_same_v<T, proto::UndeclareKeyExpr>) {
           face.keyexprs.erase(d.id);
         } else if constexpr (std::is_same_v<T, proto::DeclareSubscriber>) {
-          if (auto key = resolve(d.key, "a subscriber")) face.subscribers[d.id] = *key;
+          if (auto key = resolve(d.key, "a subscriber")) {
+            if (auto old = face.subscribers.find(d.id); old != face.subscribers.end() && old->second != *key)
+              relay_withdrawal(link_id, std::pair{DeclKind::Subscriber, d.id});
+            face.subscribers[d.id] = *key;
+            relay_later_declaration(face, DeclKind::Subscriber, d.id, *key, false);
+          }
         } else if constexpr (std::is_same_v<T, proto::UndeclareSubscriber>) {
           face.subscribers.erase(d.id);
+          relay_withdrawal(link_id, std::pair{DeclKind::Subscriber, d.id});
         } else if constexpr (std::is_same_v<T, proto::DeclareQueryable>) {
-          if (auto key = resolve(d.key, "a queryable"))
-            face.queryables[d.id] = RemoteQueryable{*key, d.info && d.info->complete};
+          if (auto key = resolve(d.key, "a queryable")) {
+            const bool complete = d.info && d.info->complete;
+            if (auto old = face.queryables.find(d.id); old != face.queryables.end() && old->second.key != *key)
+              relay_withdrawal(link_id, std::pair{DeclKind::Queryable, d.id});
+            face.queryables[d.id] = RemoteQueryable{*key, complete};
+            relay_later_declaration(face, DeclKind::Queryable, d.id, *key, complete);
+          }
         } else if constexpr (std::is_same_v<T, proto::UndeclareQueryable>) {
           face.queryables.erase(d.id);
+          relay_withdrawal(link_id, std::pair{DeclKind::Queryable, d.id});
         } else if constexpr (std::is_same_v<T, proto::DeclareToken>) {
-          if (auto key = resolve(d.key, "a liveliness token")) face.tokens[d.id] = *key;
+          if (auto key = resolve(d.key, "a liveliness token")) {
+            if (auto old = face.tokens.find(d.id); old != face.tokens.end() && old->second != *key)
+              relay_withdrawal(link_id, std::pair{DeclKind::Token, d.id});
+            face.tokens[d.id] = *key;
+            relay_later_declaration(face, DeclKind::Token, d.id, *key, false);
+          }
         } else if constexpr (std::is_same_v<T, proto::UndeclareToken>) {
           face.tokens.erase(d.id);
+          relay_withdrawal(link_id, std::pair{DeclKind::Token, d.id});
         }
         // DeclareFinal: the remote finished its initial declarations; nothing to wait for.
       },
@@ -168,8 +232,10 @@ void Router::on_declare(Face& face, proto::Declare& decl) {
 
 // Under the lock.
 void Router::on_interest(Face& face, const proto::Interest& interest) {
-  if (interest.mode == proto::InterestMode::Final || interest.mode == proto::InterestMode::Future) return;
-  // Future declarations go to every face anyway; answer the current part.
+  if (interest.mode == proto::InterestMode::Final) {
+    face.future_interests.erase(interest.id);
+    return;
+  }
   std::optional<std::string> restriction;
   if (interest.restriction) {
     restriction = resolve_wire_key(face, *interest.restriction);
@@ -178,54 +244,131 @@ void Router::on_interest(Face& face, const proto::Interest& interest) {
     }
   }
   const auto& opt = interest.options;
-  auto wanted = [&](const detail::EntityCore& e) {
-    switch (e.kind) {
-      case detail::EntityKind::Subscriber: return opt.subscribers;
-      case detail::EntityKind::Queryable: return opt.queryables;
-      case detail::EntityKind::Token: return opt.tokens;
-      default: return false;
-    }
-  };
   const bool restricted = interest.restriction.has_value();
-  bool aggregated[3] = {false, false, false};
-  // Offers one matching entity, ours or one a relayed face declared to us.
-  auto offer = [&](detail::EntityKind kind, const std::string& key, std::uint32_t id, bool complete) {
-    if (restricted && (!restriction || !keys_intersect(*restriction, key))) return;
+  const bool future = interest.mode != proto::InterestMode::Current;
+  // Our own later declarations go to every face anyway; those relayed from other faces follow this record.
+  if (future) face.future_interests[interest.id] = FutureInterest{opt, restricted, restriction};
+  if (interest.mode == proto::InterestMode::Future) return;
+  auto matches = [&](const std::string& key) {
+    return !restricted || (restriction && keys_intersect(*restriction, key));
+  };
+  // With an aggregating restricted interest one declaration of the interest's own key per
+  // kind is sent: what pico publishers wait for. It stands for ours or for relayed ones.
+  enum class Aggregated : std::uint8_t { No, ByLocal, ByRelayed };
+  Aggregated aggregated[3] = {Aggregated::No, Aggregated::No, Aggregated::No};
+  const bool aggregating = opt.aggregate && restricted;
+  for (auto& [id, e] : entities_) {
+    if (e->kind == detail::EntityKind::Publisher || !wants(opt, static_cast<DeclKind>(e->kind))) continue;
+    const std::string key(e->key.as_string_view());
+    if (!matches(key)) continue;
+    std::uint32_t decl_id = e->id;
     std::string declared = key;
-    if (opt.aggregate && restricted) {
-      // One declaration of the interest's own key per kind: what pico publishers wait for.
-      auto& done = aggregated[static_cast<int>(kind)];
-      if (done) return;
-      done = true;
-      id = next_decl_id_++;
+    if (aggregating) {
+      auto& done = aggregated[static_cast<int>(e->kind)];
+      if (done != Aggregated::No) continue;
+      done = Aggregated::ByLocal;
+      decl_id = next_decl_id_++;
       declared = *restriction;
     }
-    proto::Declaration d;
-    switch (kind) {
-      case detail::EntityKind::Subscriber: d = proto::DeclareSubscriber{id, full_wire_key(declared)}; break;
-      case detail::EntityKind::Queryable: {
-        proto::DeclareQueryable q{id, full_wire_key(declared), std::nullopt};
-        if (complete) q.info = proto::QueryableInfo{true, 0};
-        d = q;
-        break;
-      }
-      default: d = proto::DeclareToken{id, full_wire_key(declared)}; break;
-    }
-    face.link->send(make_declare(std::move(d), interest.id), true, Link::SendMode::Force);
-  };
-  for (auto& [id, e] : entities_)
-    if (wanted(*e)) offer(e->kind, std::string(e->key.as_string_view()), e->id, e->complete);
+    face.link->send(make_declare(declaration_of(*e, decl_id, declared), interest.id), true, Link::SendMode::Force);
+  }
   // What other faces declared, where we pass traffic between them and this one.
+  auto offer_relayed = [&](const Face& other, DeclKind kind, std::uint32_t remote_id, const std::string& key,
+                           bool complete) {
+    if (!wants(opt, kind) || !matches(key)) return;
+    RelayedDecl entity{other.link->id(), kind, remote_id, key};
+    std::optional<std::uint32_t> answer_id = interest.id;
+    if (aggregating) {
+      entity.declared = *restriction;
+      auto& done = aggregated[static_cast<int>(kind)];
+      if (done == Aggregated::ByLocal) return;
+      if (done == Aggregated::ByRelayed) {
+        if (!future) return;
+        answer_id.reset();  // already answered: only recorded under the same id
+      }
+      done = Aggregated::ByRelayed;
+    }
+    relay_declaration(face, entity, complete, answer_id, future);
+  };
   for (auto& [fid, other] : faces_) {
-    if (!relays(face, other)) continue;
-    if (opt.subscribers)
-      for (auto& [sid, key] : other.subscribers) offer(detail::EntityKind::Subscriber, key, next_decl_id_++, false);
-    if (opt.queryables)
-      for (auto& [qid, q] : other.queryables) offer(detail::EntityKind::Queryable, q.key, next_decl_id_++, q.complete);
-    if (opt.tokens)
-      for (auto& [tid, key] : other.tokens) offer(detail::EntityKind::Token, key, next_decl_id_++, false);
+    if (!relays(other, face)) continue;
+    for (auto& [sid, key] : other.subscribers) offer_relayed(other, DeclKind::Subscriber, sid, key, false);
+    for (auto& [qid, q] : other.queryables) offer_relayed(other, DeclKind::Queryable, qid, q.key, q.complete);
+    for (auto& [tid, key] : other.tokens) offer_relayed(other, DeclKind::Token, tid, key, false);
   }
   face.link->send(make_declare(proto::DeclareFinal{}, interest.id), true, Link::SendMode::Force);
+}
+
+// Under the lock.
+void Router::relay_declaration(Face& to, const RelayedDecl& entity, bool complete,
+                               std::optional<std::uint32_t> interest_id, bool track) {
+  std::uint32_t id = 0;
+  bool known = false;
+  if (auto it = to.relayed.find(entity); it != to.relayed.end()) {
+    id = it->second;
+    known = true;
+  } else {
+    for (auto& [rec, rec_id] : to.relayed) {
+      if (rec.kind == entity.kind && rec.declared == entity.declared) {
+        id = rec_id;
+        known = true;
+        break;
+      }
+    }
+  }
+  if (!known) id = next_decl_id_++;
+  if (track) to.relayed.emplace(entity, id);
+  if (known && !interest_id) return;  // the face has it already
+  to.link->send(make_declare(relayed_body(entity.kind, id, entity.declared, complete), interest_id), true,
+                Link::SendMode::Force);
+}
+
+// Under the lock.
+void Router::relay_later_declaration(const Face& from, DeclKind kind, std::uint32_t remote_id, const std::string& key,
+                                     bool complete) {
+  for (auto& [fid, to] : faces_) {
+    if (!relays(from, to)) continue;
+    RelayedDecl entity{from.link->id(), kind, remote_id, key};
+    // Peers and routers hear of every declaration; a client only of those it keeps an interest in.
+    if (to.whatami != proto::WhatAmI::Client) {
+      relay_declaration(to, entity, complete, std::nullopt, true);
+      continue;
+    }
+    for (auto& [iid, fi] : to.future_interests) {
+      if (!wants(fi.options, kind)) continue;
+      if (fi.restricted && (!fi.restriction || !keys_intersect(*fi.restriction, key))) continue;
+      entity.declared = fi.options.aggregate && fi.restricted ? *fi.restriction : key;
+      relay_declaration(to, entity, complete, std::nullopt, true);
+    }
+  }
+}
+
+// Under the lock.
+void Router::relay_withdrawal(std::uint64_t from_link, std::optional<std::pair<DeclKind, std::uint32_t>> which) {
+  for (auto& [fid, to] : faces_) {
+    std::vector<RelayedDecl> gone;
+    std::vector<std::uint32_t> gone_ids;
+    for (auto it = to.relayed.begin(); it != to.relayed.end();) {
+      const auto& rec = it->first;
+      if (rec.from_link == from_link && (!which || (rec.kind == which->first && rec.remote_id == which->second))) {
+        gone.push_back(rec);
+        gone_ids.push_back(it->second);
+        it = to.relayed.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (std::size_t i = 0; i < gone.size(); ++i) {
+      const DeclKind kind = gone[i].kind;
+      const std::uint32_t id = gone_ids[i];
+      bool still_used = false;  // another entity shares the declaration, or it was just withdrawn
+      for (auto& [rec, rec_id] : to.relayed) still_used = still_used || (rec.kind == kind && rec_id == id);
+      for (std::size_t j = 0; j < i; ++j) still_used = still_used || (gone[j].kind == kind && gone_ids[j] == id);
+      if (still_used) continue;
+      to.link->send(make_declare(withdrawal_body(kind, id, gone[i].declared), std::nullopt), true,
+                    Link::SendMode::Force);
+    }
+  }
 }
 
 // ---- local entities -----------------------------------------------------------------------

@@ -85,6 +85,16 @@ class Router {
   static bool relays(const Face& from, const Face& to);
   void on_declare(Face& face, proto::Declare& decl);
   void on_interest(Face& face, const proto::Interest& interest);
+  /// Declares another face's entity to `to`, under interest_id when answering an
+  /// interest's current part; `track` records it so its undeclaration follows.
+  void relay_declaration(Face& to, const RelayedDecl& entity, bool complete, std::optional<std::uint32_t> interest_id,
+                         bool track);
+  /// Passes a declaration `from` made after the handshake to the faces that asked for such.
+  void relay_later_declaration(const Face& from, DeclKind kind, std::uint32_t remote_id, const std::string& key,
+                               bool complete);
+  /// Withdraws from every other face what was relayed of one entity of `from_link`,
+  /// or of all its entities when `which` is empty.
+  void relay_withdrawal(std::uint64_t from_link, std::optional<std::pair<DeclKind, std::uint32_t>> which);
   void on_push(const std::shared_ptr<transport::Link>& link, proto::Push&& push);
   void on_request(const std::shared_ptr<transport::Link>& link, proto::Request&& req);
   void on_response(const std::shared_ptr<transport::Link>& link, proto::Response&& resp);

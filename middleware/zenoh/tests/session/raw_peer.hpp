@@ -3,6 +3,7 @@
 // message by message, to see exactly what the layer sends and how it reacts
 // to well-formed and broken input.
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -141,6 +142,24 @@ class RawPeer {
   std::uint64_t next_sn_ = 0;
   bool closed_ = false;
 };
+
+/// A raw client past the handshake with a listening peer, its initial declarations
+/// (the answer to interest 0) read up to their D_FINAL; nullptr if any of that fails.
+inline std::unique_ptr<RawPeer> connect_client(int port, std::vector<proto::Declare>* initial = nullptr) {
+  auto raw = std::make_unique<RawPeer>(port);
+  if (!raw->connected() || !raw->handshake()) return nullptr;
+  for (;;) {
+    auto m = raw->receive_network();
+    if (!m) return nullptr;
+    auto* d = std::get_if<proto::Declare>(&*m);
+    if (d == nullptr) continue;
+    if (std::holds_alternative<proto::DeclareFinal>(d->body)) {
+      if (d->interest_id != std::optional<std::uint32_t>(0)) return nullptr;
+      return raw;
+    }
+    if (initial) initial->push_back(*d);
+  }
+}
 
 inline std::vector<std::uint8_t> hex(const std::string& text) {
   std::vector<std::uint8_t> out;

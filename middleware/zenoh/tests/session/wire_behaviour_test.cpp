@@ -26,24 +26,9 @@ class Wire : public ::testing::Test {
   }
   /// A raw client past the handshake, with the server's initial declarations read up to D_FINAL(0).
   std::unique_ptr<RawPeer> connect_raw(std::vector<proto::Declare>* initial = nullptr) {
-    auto raw = std::make_unique<RawPeer>(port_);
-    EXPECT_TRUE(raw->connected());
-    EXPECT_TRUE(raw->handshake());
-    for (;;) {
-      auto m = raw->receive_network();
-      if (!m) {
-        ADD_FAILURE() << "no D_FINAL after the handshake";
-        break;
-      }
-      auto* d = std::get_if<proto::Declare>(&*m);
-      if (d == nullptr) continue;
-      if (std::holds_alternative<proto::DeclareFinal>(d->body)) {
-        EXPECT_EQ(d->interest_id, std::optional<std::uint32_t>(0));
-        break;
-      }
-      if (initial) initial->push_back(*d);
-    }
-    return raw;
+    auto raw = connect_client(port_, initial);
+    EXPECT_NE(raw, nullptr) << "no handshake or no D_FINAL(0) after it";
+    return raw ? std::move(raw) : std::make_unique<RawPeer>(1);  // unconnected: later steps fail, not crash
   }
   static proto::WireExpr key(const std::string& suffix, std::uint16_t scope = 0,
                              proto::Mapping m = proto::Mapping::Receiver) {
