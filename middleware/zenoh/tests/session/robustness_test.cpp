@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "raw_peer.hpp"
 #include "test_support.hpp"
@@ -119,6 +123,100 @@ TEST(Lease, PeerSendingKeepAlivesIsKept) {
     m = chatty.receive_network();
   } while (m && !std::holds_alternative<proto::ResponseFinal>(*m));
   EXPECT_TRUE(m.has_value());
+}
+
+// A callback that outlasts the lease holds up the link's reading, not the remote: the
+// keep-alives it sent meanwhile are read afterwards and the link stays.
+TEST(Lease, CallbackLongerThanTheLeaseKeepsAHealthyPeer) {
+  const int port = next_port();
+  auto server = open_session(listen_config(port));
+  std::mutex m;
+  std::condition_variable cv;
+  bool entered = false, release = false;
+  auto q = server.declare_queryable(
+      zenoh::KeyExpr("slow/q"),
+      [&](const zenoh::Query& query) {
+        std::unique_lock lock(m);
+        entered = true;
+        cv.notify_all();
+        cv.wait_for(lock, std::chrono::seconds(10), [&] { return release; });
+        query.reply(zenoh::KeyExpr("slow/q"), zenoh::Bytes("late"));
+      },
+      [] {});
+  RawPeer peer(port);
+  ASSERT_TRUE(peer.handshake(/*lease_ms=*/400));
+  proto::Request req;
+  req.id = 1;
+  req.key = proto::WireExpr{0, "slow/q", proto::Mapping::Receiver};
+  ASSERT_TRUE(peer.send_frame({req}));
+  {
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(5), [&] { return entered; }));
+  }
+  // Three leases' worth of keep-alives while the callback holds the reader.
+  for (int i = 0; i < 12; ++i) {
+    ASSERT_TRUE(peer.send(proto::KeepAlive{}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  {
+    std::lock_guard lock(m);
+    release = true;
+  }
+  cv.notify_all();
+  std::vector<std::string> got;
+  while (auto t = peer.receive()) {
+    if (std::holds_alternative<proto::Close>(*t)) {
+      got.push_back("close");
+      break;
+    }
+    if (auto* f = std::get_if<proto::Frame>(&*t)) {
+      for (auto& n : f->messages) {
+        if (std::holds_alternative<proto::Response>(n)) got.push_back("reply");
+        if (std::holds_alternative<proto::ResponseFinal>(n)) got.push_back("final");
+      }
+    }
+    if (!got.empty() && got.back() == "final") break;
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"reply", "final"}));
+}
+
+// A querier that vanished before the answer is no error of the replier's.
+TEST(VanishedQuerier, LateRepliesAreDroppedQuietly) {
+  const int port = next_port();
+  auto server = open_session(listen_config(port));
+  std::mutex m;
+  std::optional<zenoh::Query> kept;
+  auto q = server.declare_queryable(
+      zenoh::KeyExpr("vanish/q"),
+      [&](const zenoh::Query& query) {
+        std::lock_guard lock(m);
+        kept.emplace(query.clone());
+      },
+      [] {});
+  RawPeer querier(port);
+  ASSERT_TRUE(querier.handshake());
+  proto::Request req;
+  req.id = 1;
+  req.key = proto::WireExpr{0, "vanish/q", proto::Mapping::Receiver};
+  proto::Declare probe_target;  // lets the test see when the server has let the querier go
+  probe_target.body = proto::DeclareQueryable{1, proto::WireExpr{0, "vanish/probe", proto::Mapping::Receiver}, {}};
+  ASSERT_TRUE(querier.send_frame({probe_target, req}));
+  ASSERT_TRUE(eventually([&] {
+    std::lock_guard lock(m);
+    return kept.has_value();
+  }));
+  querier.close();
+  // A get waiting for the vanished querier's queryable ends when its link is gone.
+  std::atomic<bool> probe_done{false};
+  zenoh::Session::GetOptions o;
+  o.timeout_ms = 60'000;
+  server.get(zenoh::KeyExpr("vanish/probe"), "", [](const zenoh::Reply&) {}, [&] { probe_done = true; },
+             std::move(o));
+  ASSERT_TRUE(eventually([&] { return probe_done.load(); }));
+  std::lock_guard lock(m);
+  EXPECT_NO_THROW(kept->reply(zenoh::KeyExpr("vanish/q"), zenoh::Bytes("too late")));
+  EXPECT_NO_THROW(kept->reply_err(zenoh::Bytes("too late")));
+  EXPECT_NO_THROW(kept.reset());  // its final goes nowhere either
 }
 
 TEST(Lease, ServerKeepsAnIdleLinkAlive) {
