@@ -1,7 +1,10 @@
 #include "transport/tcp_socket.hpp"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
@@ -71,14 +74,25 @@ bool Socket::write_all(std::span<const std::uint8_t> data) const {
   return true;
 }
 
+namespace {
+
+// poll() that a signal does not cut short: retried with the time still left.
+int poll_interruptible(pollfd& p, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const int rc = ::poll(&p, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+    if (rc >= 0 || errno != EINTR) return rc;
+  }
+}
+
+}  // namespace
+
 long Socket::read_some(std::span<std::uint8_t> data, std::chrono::milliseconds timeout, bool* timed_out) const {
   if (timed_out) *timed_out = false;
   if (timeout.count() >= 0) {
     pollfd p{fd_, POLLIN, 0};
-    int rc;
-    do {
-      rc = ::poll(&p, 1, static_cast<int>(timeout.count()));
-    } while (rc < 0 && errno == EINTR);
+    const int rc = poll_interruptible(p, timeout);
     if (rc == 0) {
       if (timed_out) *timed_out = true;
       return 0;
@@ -120,11 +134,10 @@ Socket connect_tcp(const detail::Endpoint& endpoint, std::chrono::milliseconds t
     return {};
   }
   int rc = ::connect(s.fd(), reinterpret_cast<sockaddr*>(&addr), len);
-  if (rc != 0 && errno == EINPROGRESS) {
+  // An interrupted connect goes on in the background, like a non-blocking one.
+  if (rc != 0 && (errno == EINPROGRESS || errno == EINTR)) {
     pollfd p{s.fd(), POLLOUT, 0};
-    do {
-      rc = ::poll(&p, 1, static_cast<int>(timeout.count()));
-    } while (rc < 0 && errno == EINTR);
+    rc = poll_interruptible(p, timeout);
     int soerr = rc == 0 ? ETIMEDOUT : 0;
     socklen_t sl = sizeof soerr;
     if (rc > 0) ::getsockopt(s.fd(), SOL_SOCKET, SO_ERROR, &soerr, &sl);
