@@ -87,12 +87,7 @@ std::int32_t QzRosNode::AddSubscriber(const std::string& topic_name,
   auto deliver = [callback = std::move(callback)](std::shared_ptr<RosT> message) {
     callback(*message);
   };
-  // The node's own publications stay out: a peer may bridge one topic both
-  // ways, and its messages must not come back to it and loop through Zenoh.
-  rclcpp::SubscriptionOptions options;
-  options.ignore_local_publications = true;
-  auto subscription =
-    create_subscription<RosT>(topic_name, ToRclcppQoS(qos), std::move(deliver), options);
+  auto subscription = create_subscription<RosT>(topic_name, ToRclcppQoS(qos), std::move(deliver));
   StoreSubscription(id, std::move(subscription));
   return id;
 }

@@ -503,8 +503,8 @@ def scenario_shared_keys(h):
 
 def scenario_both_directions(h):
     """A publisher channel and a subscriber channel on one topic share the data
-    key: what the bridge publishes into ROS must not come back through its own
-    subscription and circle between ROS and Zenoh."""
+    key: what the bridge puts on Zenoh for the peer must not come back into ROS
+    through its own subscriber on that key and circle between the two."""
     h.start_bridge()
     name, topic = "std_msgs/msg/String", "/both_ways"
     h.control("create-publisher", topic, name, expect_status="CONTROL_STATUS_SUCCESS")
