@@ -48,6 +48,23 @@ class RawPeer {
     return send(f);
   }
 
+  /// One reliable FRAME around network messages given as wire bytes (the SN stays in step).
+  bool send_frame_bytes(const std::vector<std::uint8_t>& network) {
+    std::vector<std::uint8_t> body{0x25};  // FRAME, reliable
+    for (std::uint64_t sn = next_sn_++; ; sn >>= 7) {
+      if (sn < 0x80) {
+        body.push_back(static_cast<std::uint8_t>(sn));
+        break;
+      }
+      body.push_back(static_cast<std::uint8_t>((sn & 0x7f) | 0x80));
+    }
+    body.insert(body.end(), network.begin(), network.end());
+    std::vector<std::uint8_t> batch{static_cast<std::uint8_t>(body.size() & 0xff),
+                                    static_cast<std::uint8_t>(body.size() >> 8)};
+    batch.insert(batch.end(), body.begin(), body.end());
+    return send_raw(batch);
+  }
+
   /// Next transport message, or nullopt on timeout / close (closed() tells).
   std::optional<proto::TransportMessage> receive(std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
     const auto end = std::chrono::steady_clock::now() + timeout;

@@ -130,7 +130,7 @@ struct RelayCase {
   const char* name;
   Kind kind;
   bool declared_first;     // client A declares before client B's interest
-  bool aggregate;          // what pico publishers and queriers ask for
+  bool aggregate;          // what pico publishers and queriers ask for (sent as their exact bytes)
   std::string entity_key;  // A's entity
   std::string interest_key;
   std::string expected_key;  // what B is told
@@ -148,8 +148,17 @@ TEST_P(RelayKinds, InterestedClientIsToldAndTrafficFlowsUntilUndeclared) {
     ASSERT_TRUE(a->send_frame({decl}));
     settle(*a);
   }
-  ASSERT_TRUE(b->send_frame(
-      {interest_for(c.kind, 2, proto::InterestMode::CurrentFuture, c.aggregate, c.interest_key)}));
+  if (c.aggregate) {
+    // The exact INTEREST a zenoh-pico publisher (options f3) or querier (f5) sends: id 2,
+    // current and future, keyexprs, restricted to its own key (sender mapping), aggregated.
+    std::vector<std::uint8_t> pico{0x79, 0x02, static_cast<std::uint8_t>(c.kind == Kind::Subscriber ? 0xf3 : 0xf5),
+                                   0x00, static_cast<std::uint8_t>(c.interest_key.size())};
+    pico.insert(pico.end(), c.interest_key.begin(), c.interest_key.end());
+    ASSERT_TRUE(b->send_frame_bytes(pico));
+  } else {
+    ASSERT_TRUE(b->send_frame(
+        {interest_for(c.kind, 2, proto::InterestMode::CurrentFuture, c.aggregate, c.interest_key)}));
+  }
   std::optional<Said> told;
   for (;;) {
     auto r = next_declare(*b);
