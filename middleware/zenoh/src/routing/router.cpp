@@ -49,7 +49,7 @@ bool wants(const proto::InterestOptions& opt, DeclKind kind) {
   }
 }
 
-proto::Declaration relayed_body(DeclKind kind, std::uint32_t id, const std::string& key, bool complete) {
+proto::Declaration declaration_body(DeclKind kind, std::uint32_t id, const std::string& key, bool complete) {
   switch (kind) {
     case DeclKind::Subscriber: return proto::DeclareSubscriber{id, full_wire_key(key)};
     case DeclKind::Queryable: {
@@ -90,17 +90,7 @@ Face* Router::find_face(std::uint64_t link_id) {
 }
 
 proto::Declaration Router::declaration_of(const detail::EntityCore& e, std::uint32_t id, const std::string& key) {
-  switch (e.kind) {
-    case detail::EntityKind::Subscriber:
-      return proto::DeclareSubscriber{id, full_wire_key(key)};
-    case detail::EntityKind::Queryable: {
-      proto::DeclareQueryable q{id, full_wire_key(key), std::nullopt};
-      if (e.complete) q.info = proto::QueryableInfo{true, 0};
-      return q;
-    }
-    default:
-      return proto::DeclareToken{id, full_wire_key(key)};
-  }
+  return declaration_body(static_cast<DeclKind>(e.kind), id, key, e.complete);
 }
 
 void Router::add_face(const std::shared_ptr<Link>& link) {
@@ -319,7 +309,7 @@ void Router::relay_declaration(Face& to, const RelayedDecl& entity, bool complet
   if (!known) id = next_decl_id_++;
   if (track) to.relayed.emplace(entity, id);
   if (known && !interest_id) return;  // the face has it already
-  to.link->send(make_declare(relayed_body(entity.kind, id, entity.declared, complete), interest_id), true,
+  to.link->send(make_declare(declaration_body(entity.kind, id, entity.declared, complete), interest_id), true,
                 Link::SendMode::Force);
 }
 
