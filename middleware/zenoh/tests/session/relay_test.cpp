@@ -281,4 +281,38 @@ TEST_F(Relay, FinalizedInterestStopsLaterDeclarations) {
   EXPECT_EQ(next->said->key, "fin/t");
 }
 
+// The same through a client session of our own layer: its subscriber, declared after the
+// pico-style interest, is announced, fed and withdrawn when dropped.
+TEST_F(Relay, OwnClientSessionSubscriberReachesAnInterestedPublisher) {
+  auto b = client();
+  ASSERT_TRUE(b);
+  ASSERT_TRUE(b->send_frame({interest_for(Kind::Subscriber, 4, proto::InterestMode::CurrentFuture, true, "own/x")}));
+  auto fin = next_declare(*b);
+  ASSERT_TRUE(fin && fin->final);
+  auto a = open_session(connect_config(port_, "client"));
+  Inbox<GotSample> got;
+  std::optional<Said> told;
+  {
+    auto sub = a.declare_subscriber(
+        zenoh::KeyExpr("own/*"), [&](const zenoh::Sample& s) { got.push(record(s)); }, [] {});
+    auto r = next_declare(*b);
+    ASSERT_TRUE(r && r->said && r->said->declared);
+    EXPECT_EQ(r->said->key, "own/x");
+    told = r->said;
+    proto::Push push;
+    push.key = key("own/x");
+    proto::Put put;
+    put.payload = {'h', 'i'};
+    push.body = put;
+    ASSERT_TRUE(b->send_frame({push}));
+    ASSERT_TRUE(eventually([&] { return got.size() == 1; }));
+    EXPECT_EQ(got.items()[0].key, "own/x");
+    EXPECT_EQ(got.items()[0].payload, "hi");
+  }
+  auto gone = next_declare(*b);
+  ASSERT_TRUE(gone && gone->said);
+  EXPECT_FALSE(gone->said->declared);
+  EXPECT_EQ(gone->said->id, told->id);
+}
+
 }  // namespace
