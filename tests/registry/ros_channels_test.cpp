@@ -30,7 +30,8 @@ bool SpinUntil(
   const std::function<void()> & act)
 {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < deadline) {
+  // A signal shuts ROS down: stop waiting then too.
+  while (std::chrono::steady_clock::now() < deadline && rclcpp::ok()) {
     act();
     for (int i = 0; i < 10 && !done(); ++i) {
       executor.spin_some();
@@ -85,6 +86,9 @@ struct RelayEveryType
   template<typename RosT, typename ProtoT>
   void Register(const std::string & type_name)
   {
+    if (::testing::Test::HasFatalFailure()) {
+      return;  // one broken direction would otherwise cost ten seconds per type
+    }
     SCOPED_TRACE(type_name);
     const std::string topic = "/t" + std::to_string(index++);
     const std::string key = "qz/test/data" + topic;
