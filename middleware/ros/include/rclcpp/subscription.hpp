@@ -31,9 +31,6 @@ public:
 protected:
   bool take_and_dispatch() override
   {
-    if (!may_have_samples()) {
-      return false;
-    }
     if (callback_.wants_unique()) {
       auto message = std::make_unique<MessageT>();
       if (!take_type_erased(message.get())) {

@@ -41,9 +41,6 @@ protected:
   // Takes one sample and runs the user callback with it on the calling
   // thread. False when nothing was waiting.
   virtual bool take_and_dispatch() = 0;
-  // False when no sample arrived since the last take found none: lets the
-  // executor skip making a message for an idle subscription.
-  bool may_have_samples() const;
 
 private:
   friend class Executor;

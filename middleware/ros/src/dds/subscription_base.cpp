@@ -24,11 +24,6 @@ QoS SubscriptionBase::get_actual_qos() const
   return core_->qos();
 }
 
-bool SubscriptionBase::may_have_samples() const
-{
-  return core_->may_have_samples();
-}
-
 bool SubscriptionBase::take_type_erased(void * message)
 {
   return core_->take(message);

@@ -72,14 +72,10 @@ bool SubscriptionCore::take(void * message)
   // against a reader that keeps failing.
   constexpr int kMaxFailures = 64;
   for (int failures = 0; failures < kMaxFailures;) {
-    // Cleared before the take: data arriving from now on sets it again.
-    pending_.store(false, std::memory_order_release);
     const ReturnCode_t result = reader_->take_next_sample(message, &info);
     if (result == ReturnCode_t::RETCODE_NO_DATA) {
       return false;
     }
-    // More may be waiting behind this one, taken or not.
-    pending_.store(true, std::memory_order_release);
     if (result != ReturnCode_t::RETCODE_OK) {
       ++failures;
       node_->log_warning("Dropped a malformed message on topic '" + topic_name_ + "'");
@@ -105,7 +101,6 @@ std::size_t SubscriptionCore::publisher_count() const
 
 void SubscriptionCore::Listener::on_data_available(dds::DataReader *)
 {
-  owner_.pending_.store(true, std::memory_order_release);
   qz_executor::WakeSignal::instance().notify();
 }
 

@@ -3,7 +3,6 @@
 // reader's history (and its depth) is the only queue.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -30,8 +29,6 @@ public:
 
   // The oldest valid sample into `message`; false when none is left.
   bool take(void * message);
-  // Set by the listener when data arrives, cleared when a take finds none.
-  bool may_have_samples() const { return pending_.load(std::memory_order_acquire); }
 
   const std::string & topic_name() const { return topic_name_; }
   const QoS & qos() const { return qos_; }
@@ -60,7 +57,6 @@ private:
   eprosima::fastdds::dds::Topic * topic_ = nullptr;
   eprosima::fastdds::dds::DataReader * reader_ = nullptr;
   qz_dds::Gid gid_{};
-  std::atomic<bool> pending_{true};
 };
 
 }  // namespace rclcpp::detail

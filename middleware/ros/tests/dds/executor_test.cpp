@@ -141,6 +141,27 @@ TEST_F(ExecutorTest, CallbackExceptionLeavesSpinAndSpinCanResume)
   EXPECT_EQ(calls, 2);
 }
 
+// The executor has already found the new subscription empty before anything
+// was published: later samples must still wake it and be taken.
+TEST_F(ExecutorTest, SubscriptionFoundEmptyStillReceivesLaterSamples)
+{
+  auto node = std::make_shared<rclcpp::Node>("late_data");
+  rclcpp::executors::SingleThreadedExecutor executor;
+  executor.add_node(node);
+  int received = 0;
+  auto subscription = node->create_subscription<Int32>("late_data", 10, [&](const Int32 &) { ++received; });
+  auto publisher = node->create_publisher<Int32>("late_data", 10);
+  for (int i = 0; i < 3; ++i) {
+    executor.spin_some();  // takes nothing yet
+  }
+  ASSERT_TRUE(qz_test::eventually([&] { return publisher->get_subscription_count() == 1; }));
+  for (int round = 0; round < 3; ++round) {
+    const int before = received;
+    publisher->publish(Int32());
+    EXPECT_TRUE(qz_test::spin_until(executor, [&] { return received == before + 1; }));
+  }
+}
+
 // Other threads create, publish to and drop subscriptions and publishers while
 // the main thread spins, as the bridge does from its Zenoh threads.
 TEST_F(ExecutorTest, EntitiesComeAndGoFromOtherThreadsWhileSpinning)
