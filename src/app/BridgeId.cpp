@@ -6,7 +6,9 @@
 
 std::string FormatBridgeId(std::uint32_t d1, std::uint32_t d2, std::uint32_t d3, std::uint32_t d4,
                            std::uint32_t d5, std::uint32_t d6) {
-  const auto low16 = [](std::uint32_t value) { return static_cast<std::uint16_t>(value & 0xFFFFu); };
+  const auto low16 = [](std::uint32_t value) {
+    return static_cast<std::uint16_t>(value & 0xFFFFu);
+  };
   std::ostringstream text;
   text << std::hex << std::setfill('0');
   text << std::setw(8) << d1;

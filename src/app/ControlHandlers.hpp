@@ -39,14 +39,12 @@ class ChannelBackend {
 };
 
 qz_zenoh::ControlResponse HandleCreatePublisher(const qz_zenoh::ControlCreatePublisher& request,
-                                                ChannelBackend& backend,
-                                                ChannelRegistry& channels);
+                                                ChannelBackend& backend, ChannelRegistry& channels);
 qz_zenoh::ControlResponse HandleCreateSubscriber(const qz_zenoh::ControlCreateSubscriber& request,
                                                  ChannelBackend& backend,
                                                  ChannelRegistry& channels);
 qz_zenoh::ControlResponse HandleRemovePublisher(const qz_zenoh::ControlRemovePublisher& request,
-                                                ChannelBackend& backend,
-                                                ChannelRegistry& channels);
+                                                ChannelBackend& backend, ChannelRegistry& channels);
 qz_zenoh::ControlResponse HandleRemoveSubscriber(const qz_zenoh::ControlRemoveSubscriber& request,
                                                  ChannelBackend& backend,
                                                  ChannelRegistry& channels);

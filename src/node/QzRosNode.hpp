@@ -80,8 +80,7 @@ std::int32_t QzRosNode::AddPublisher(const std::string& topic_name,
 }
 
 template <typename RosT>
-std::int32_t QzRosNode::AddSubscriber(const std::string& topic_name,
-                                      MessageCallback<RosT> callback,
+std::int32_t QzRosNode::AddSubscriber(const std::string& topic_name, MessageCallback<RosT> callback,
                                       const qz_zenoh::Ros2QoSConfig& qos) {
   const std::int32_t id = TakeSubscriberId();
   auto deliver = [callback = std::move(callback)](std::shared_ptr<RosT> message) {

@@ -10,16 +10,14 @@
 #include "Relays.hpp"
 #include "Ros2QoSConfig.hpp"
 
-namespace QzRos2Bridge
-{
+namespace QzRos2Bridge {
 
 // Zenoh to ROS: the ROS publisher first, then the Zenoh subscriber that feeds
 // it, so no sample can arrive before its publisher exists.
-template<typename RosT, typename ProtoT, typename Node, typename Session>
-std::int32_t CreatePublisherChannel(
-  std::shared_ptr<Node> node, Session & session, const std::string & topic_name,
-  const std::string & data_key, const qz_zenoh::Ros2QoSConfig & qos)
-{
+template <typename RosT, typename ProtoT, typename Node, typename Session>
+std::int32_t CreatePublisherChannel(std::shared_ptr<Node> node, Session& session,
+                                    const std::string& topic_name, const std::string& data_key,
+                                    const qz_zenoh::Ros2QoSConfig& qos) {
   const std::int32_t id = node->template AddPublisher<RosT>(topic_name, qos);
   try {
     session.AddSubscription(data_key, ZenohToRosRelay<RosT, ProtoT, Node>{node, id}, id);
@@ -34,15 +32,14 @@ std::int32_t CreatePublisherChannel(
 
 // ROS to Zenoh: the key's Zenoh publisher first (one more use of it), then
 // the ROS subscription that feeds it.
-template<typename RosT, typename ProtoT, typename Node, typename Session>
-std::int32_t CreateSubscriberChannel(
-  std::shared_ptr<Node> node, Session & session, const std::string & topic_name,
-  const std::string & data_key, const qz_zenoh::Ros2QoSConfig & qos)
-{
+template <typename RosT, typename ProtoT, typename Node, typename Session>
+std::int32_t CreateSubscriberChannel(std::shared_ptr<Node> node, Session& session,
+                                     const std::string& topic_name, const std::string& data_key,
+                                     const qz_zenoh::Ros2QoSConfig& qos) {
   session.DeclarePublisher(data_key);
   try {
     return node->template AddSubscriber<RosT>(
-      topic_name, RosToZenohRelay<RosT, ProtoT, Session>{session, data_key}, qos);
+        topic_name, RosToZenohRelay<RosT, ProtoT, Session>{session, data_key}, qos);
   } catch (...) {
     // Releases only the use taken above; other channels on the key keep theirs.
     session.UndeclarePublisher(data_key);

@@ -1,12 +1,8 @@
 #include "BuiltinTypes.hpp"
 #include "TypeRegistry.hpp"
 
-namespace QzRos2Bridge
-{
+namespace QzRos2Bridge {
 
-void RegisterBuiltinTypes(TypeRegistry & registry)
-{
-  RegisterBuiltinTypesIn(registry);
-}
+void RegisterBuiltinTypes(TypeRegistry& registry) { RegisterBuiltinTypesIn(registry); }
 
 }  // namespace QzRos2Bridge

@@ -15,29 +15,25 @@
 #include "conversions/Conversions.hpp"
 #include "conversions/StampClock.hpp"
 
-namespace QzRos2Bridge
-{
+namespace QzRos2Bridge {
 
 // Stamps come from the node's clock, read when a stamped message is converted.
-template<typename Node>
-class NodeStampClock final : public StampClock
-{
-public:
-  explicit NodeStampClock(Node & node)
-  : node_(node) {}
+template <typename Node>
+class NodeStampClock final : public StampClock {
+ public:
+  explicit NodeStampClock(Node& node) : node_(node) {}
 
-  builtin_interfaces::msg::Time Now() const override {return node_.now();}
+  builtin_interfaces::msg::Time Now() const override { return node_.now(); }
 
-private:
-  Node & node_;
+ private:
+  Node& node_;
 };
 
 // Stamped types take the clock; the others convert without it, so their
 // conversion never reads the node's time.
-template<typename ProtoT, typename RosT, typename Node>
-void ConvertToRos(const ProtoT & wire, RosT & message, Node & node)
-{
-  if constexpr (requires(const StampClock & clock) {ToRos(wire, message, clock);}) {
+template <typename ProtoT, typename RosT, typename Node>
+void ConvertToRos(const ProtoT& wire, RosT& message, Node& node) {
+  if constexpr (requires(const StampClock& clock) { ToRos(wire, message, clock); }) {
     const NodeStampClock<Node> clock(node);
     ToRos(wire, message, clock);
   } else {
@@ -48,19 +44,17 @@ void ConvertToRos(const ProtoT & wire, RosT & message, Node & node)
 // Zenoh to ROS: parses a sample's payload, converts it and publishes it
 // through the channel's ROS publisher. Every failure costs the message and
 // one line on standard error; the relay stays usable.
-template<typename RosT, typename ProtoT, typename Node>
-struct ZenohToRosRelay
-{
+template <typename RosT, typename ProtoT, typename Node>
+struct ZenohToRosRelay {
   std::shared_ptr<Node> node;
   std::int32_t publisher_id;
 
-  void operator()(std::string_view payload) const
-  {
+  void operator()(std::string_view payload) const {
     try {
       ProtoT wire;
       // The parser counts in int; a larger payload cannot be a valid sample.
       const bool parsed = payload.size() <= static_cast<std::size_t>(INT_MAX) &&
-        wire.ParseFromArray(payload.data(), static_cast<int>(payload.size()));
+                          wire.ParseFromArray(payload.data(), static_cast<int>(payload.size()));
       if (!parsed) {
         WriteLine("[Bridge] protobuf parse error on publisher [" + IdText() + "]\n");
         return;
@@ -68,28 +62,26 @@ struct ZenohToRosRelay
       RosT message;
       ConvertToRos(wire, message, *node);
       node->Publish(publisher_id, message);
-    } catch (const std::exception & error) {
+    } catch (const std::exception& error) {
       WriteLine("[Bridge] publish error [" + IdText() + "]: " + error.what() + "\n");
     }
   }
 
-private:
-  std::string IdText() const {return std::to_string(publisher_id);}
+ private:
+  std::string IdText() const { return std::to_string(publisher_id); }
 
   // One write per line keeps lines of concurrent samples apart.
-  static void WriteLine(const std::string & line) {std::cerr << line << std::flush;}
+  static void WriteLine(const std::string& line) { std::cerr << line << std::flush; }
 };
 
 // ROS to Zenoh: converts a delivered ROS message and puts it on the channel's
 // data key. The session reports its own put failures and never throws.
-template<typename RosT, typename ProtoT, typename Session>
-struct RosToZenohRelay
-{
-  Session & session;
+template <typename RosT, typename ProtoT, typename Session>
+struct RosToZenohRelay {
+  Session& session;
   std::string data_key;
 
-  void operator()(const RosT & message) const
-  {
+  void operator()(const RosT& message) const {
     ProtoT wire;
     ToProto(message, wire);
     std::string bytes;

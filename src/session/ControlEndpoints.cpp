@@ -20,7 +20,9 @@ qz_zenoh::ControlResponse MakeErrorResponse(std::uint32_t request_id, const std:
 
 namespace {
 
-void SendErrorReply(const zenoh::Query& query, const std::string& text) { query.reply_err(zenoh::Bytes(text)); }
+void SendErrorReply(const zenoh::Query& query, const std::string& text) {
+  query.reply_err(zenoh::Bytes(text));
+}
 
 template <class Message>
 bool ParseWhole(Message& message, const std::string& bytes) {
@@ -33,8 +35,9 @@ bool ParseWhole(Message& message, const std::string& bytes) {
 // apart; bytes that do not even parse as a create are neither and reach no
 // handler.
 template <class CreateRequest, class RemoveRequest, class CreateSlot, class RemoveSlot>
-void HandleChannelQuery(const zenoh::Query& query, const std::string& key, const CreateSlot& create_slot,
-                        const RemoveSlot& remove_slot, const char* failure_line) {
+void HandleChannelQuery(const zenoh::Query& query, const std::string& key,
+                        const CreateSlot& create_slot, const RemoveSlot& remove_slot,
+                        const char* failure_line) {
   try {
     const auto payload = query.get_payload();
     if (!payload) {
@@ -46,11 +49,13 @@ void HandleChannelQuery(const zenoh::Query& query, const std::string& key, const
     CreateRequest create;
     if (!ParseWhole(create, bytes)) throw std::runtime_error("malformed request");
     if (!create.topic_name().empty()) {
-      response = create_slot ? create_slot(create) : MakeErrorResponse(create.request_id(), "no handler");
+      response =
+          create_slot ? create_slot(create) : MakeErrorResponse(create.request_id(), "no handler");
     } else {
       RemoveRequest remove;
       (void)ParseWhole(remove, bytes);  // used as the parse left it
-      response = remove_slot ? remove_slot(remove) : MakeErrorResponse(remove.request_id(), "no handler");
+      response =
+          remove_slot ? remove_slot(remove) : MakeErrorResponse(remove.request_id(), "no handler");
     }
     std::string reply;
     response.SerializeToString(&reply);
@@ -69,12 +74,14 @@ void HandleChannelQuery(const zenoh::Query& query, const std::string& key, const
 
 void ZenohSession::HandlePublisherQuery(const zenoh::Query& query, const std::string& key) {
   HandleChannelQuery<qz_zenoh::ControlCreatePublisher, qz_zenoh::ControlRemovePublisher>(
-      query, key, create_publisher_handler_, remove_publisher_handler_, "control/publisher queryable error: ");
+      query, key, create_publisher_handler_, remove_publisher_handler_,
+      "control/publisher queryable error: ");
 }
 
 void ZenohSession::HandleSubscriberQuery(const zenoh::Query& query, const std::string& key) {
   HandleChannelQuery<qz_zenoh::ControlCreateSubscriber, qz_zenoh::ControlRemoveSubscriber>(
-      query, key, create_subscriber_handler_, remove_subscriber_handler_, "control/subscriber queryable error: ");
+      query, key, create_subscriber_handler_, remove_subscriber_handler_,
+      "control/subscriber queryable error: ");
 }
 
 }  // namespace QzRos2Bridge

@@ -29,7 +29,8 @@ void ZenohSession::DeclarePublisherLocked(const std::string& key) {
   // back into ROS.
   auto options = zenoh::Session::PublisherOptions::create_default();
   options.allowed_destination = ZC_LOCALITY_REMOTE;
-  zenoh::Publisher publisher = impl_->session->declare_publisher(zenoh::KeyExpr(key), std::move(options));
+  zenoh::Publisher publisher =
+      impl_->session->declare_publisher(zenoh::KeyExpr(key), std::move(options));
   impl_->publishers.emplace(key, PublishedKey{std::move(publisher), 1});
 }
 
@@ -41,10 +42,12 @@ void ZenohSession::UndeclarePublisher(const std::string& key) {
   if (--found->second.uses == 0) impl_->publishers.erase(found);
 }
 
-void ZenohSession::AddSubscription(const std::string& key, PayloadCallback callback, std::int32_t channel_id) {
+void ZenohSession::AddSubscription(const std::string& key, PayloadCallback callback,
+                                   std::int32_t channel_id) {
   const std::lock_guard<std::mutex> lock(impl_->mutex);
   if (!impl_->running) {
-    impl_->pending_subscriptions.push_back(PendingSubscription{key, std::move(callback), channel_id});
+    impl_->pending_subscriptions.push_back(
+        PendingSubscription{key, std::move(callback), channel_id});
     return;
   }
   DeclareSubscriberLocked(key, std::move(callback), channel_id);

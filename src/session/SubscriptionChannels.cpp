@@ -14,8 +14,9 @@ bool SubscriptionChannels::Remove(std::int32_t channel_id) {
   std::shared_ptr<const PayloadCallback> removed;  // destroyed after the lock is released
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    const auto it = std::find_if(channels_.begin(), channels_.end(),
-                                 [channel_id](const auto& entry) { return entry.first == channel_id; });
+    const auto it =
+        std::find_if(channels_.begin(), channels_.end(),
+                     [channel_id](const auto& entry) { return entry.first == channel_id; });
     if (it == channels_.end()) return false;
     removed = std::move(it->second);
     channels_.erase(it);

@@ -52,7 +52,9 @@ void ZenohSession::SetCreateSubscriberHandler(CreateSubscriberHandler handler) {
 void ZenohSession::SetRemoveSubscriberHandler(RemoveSubscriberHandler handler) {
   remove_subscriber_handler_ = std::move(handler);
 }
-void ZenohSession::SetShutdownHandler(ShutdownHandler handler) { shutdown_handler_ = std::move(handler); }
+void ZenohSession::SetShutdownHandler(ShutdownHandler handler) {
+  shutdown_handler_ = std::move(handler);
+}
 
 bool ZenohSession::Start(const std::string& config) {
   {
@@ -94,25 +96,34 @@ void ZenohSession::DeclareEndpoints() {
   const auto declare = [this](const std::string& key, auto on_query, bool complete) {
     auto options = zenoh::Session::QueryableOptions::create_default();
     options.complete = complete;
-    return impl_->session->declare_queryable(zenoh::KeyExpr(key), std::move(on_query), [] {}, std::move(options));
+    return impl_->session->declare_queryable(
+        zenoh::KeyExpr(key), std::move(on_query), [] {}, std::move(options));
   };
   // Each callback holds the session's address and its own copy of its key.
   const std::string& prefix = GetKeyPrefix();
   const std::string publisher_key = prefix + "/control/publisher";
   impl_->publisher_endpoint.emplace(declare(
       publisher_key,
-      [this, publisher_key](const zenoh::Query& query) { HandlePublisherQuery(query, publisher_key); }, false));
+      [this, publisher_key](const zenoh::Query& query) {
+        HandlePublisherQuery(query, publisher_key);
+      },
+      false));
   const std::string subscriber_key = prefix + "/control/subscriber";
   impl_->subscriber_endpoint.emplace(declare(
       subscriber_key,
-      [this, subscriber_key](const zenoh::Query& query) { HandleSubscriberQuery(query, subscriber_key); }, false));
+      [this, subscriber_key](const zenoh::Query& query) {
+        HandleSubscriberQuery(query, subscriber_key);
+      },
+      false));
   const std::string shutdown_key = prefix + "/control/shutdown";
   impl_->shutdown_endpoint.emplace(declare(
-      shutdown_key, [this, shutdown_key](const zenoh::Query& query) { HandleShutdownQuery(query, shutdown_key); },
+      shutdown_key,
+      [this, shutdown_key](const zenoh::Query& query) { HandleShutdownQuery(query, shutdown_key); },
       false));
   const std::string info_key = prefix + "/control/info";
-  impl_->info_endpoint.emplace(
-      declare(info_key, [this, info_key](const zenoh::Query& query) { HandleInfoQuery(query, info_key); }, true));
+  impl_->info_endpoint.emplace(declare(
+      info_key, [this, info_key](const zenoh::Query& query) { HandleInfoQuery(query, info_key); },
+      true));
 }
 
 void ZenohSession::Stop() {

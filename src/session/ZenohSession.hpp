@@ -110,7 +110,8 @@ class ZenohSession {
 
   // Both with the session lock held and the session running.
   void DeclarePublisherLocked(const std::string& key);
-  void DeclareSubscriberLocked(const std::string& key, PayloadCallback callback, std::int32_t channel_id);
+  void DeclareSubscriberLocked(const std::string& key, PayloadCallback callback,
+                               std::int32_t channel_id);
 
   void DeclareEndpoints();
   // Undeclares the endpoints, empties tables and queues, closes the session.

@@ -56,8 +56,12 @@ struct ZenohSession::Impl {
 };
 
 // One line, written at once so that lines of concurrent threads stay whole.
-inline void WriteOut(const std::string& text) { std::cout << ("[ZenohSession] " + text + "\n") << std::flush; }
-inline void WriteErr(const std::string& text) { std::cerr << ("[ZenohSession] " + text + "\n") << std::flush; }
+inline void WriteOut(const std::string& text) {
+  std::cout << ("[ZenohSession] " + text + "\n") << std::flush;
+}
+inline void WriteErr(const std::string& text) {
+  std::cerr << ("[ZenohSession] " + text + "\n") << std::flush;
+}
 
 // The endpoint reply: the bytes on the endpoint's own key, default options.
 void SendReply(const zenoh::Query& query, const std::string& key, const std::string& bytes);

@@ -33,7 +33,8 @@ qz_zenoh::ControlCreateSubscriber CreateSubscriberRequest(std::uint32_t request_
   return request;
 }
 
-qz_zenoh::ControlRemovePublisher RemovePublisherRequest(std::uint32_t request_id, std::uint32_t id) {
+qz_zenoh::ControlRemovePublisher RemovePublisherRequest(std::uint32_t request_id,
+                                                        std::uint32_t id) {
   qz_zenoh::ControlRemovePublisher request;
   request.set_request_id(request_id);
   request.set_publisher_id(id);
@@ -78,18 +79,16 @@ TEST(MakeResponseTest, EmptyMessageLeavesTheFieldUnsetOnTheWire) {
   reference.set_result_id(3);
   EXPECT_EQ(ok.SerializeAsString(), reference.SerializeAsString());
 
-  const ControlResponse failed = MakeResponse(0xFFFFFFFFu, qz_zenoh::CONTROL_STATUS_NOT_FOUND, 0,
-                                              "unknown publisher id");
+  const ControlResponse failed =
+      MakeResponse(0xFFFFFFFFu, qz_zenoh::CONTROL_STATUS_NOT_FOUND, 0, "unknown publisher id");
   ExpectReply(failed, 0xFFFFFFFFu, qz_zenoh::CONTROL_STATUS_NOT_FOUND, 0, "unknown publisher id");
 }
 
 TEST_F(ControlHandlersTest, CreatePublisherRecordsLogsAndReplies) {
-  const ControlResponse first =
-      HandleCreatePublisher(CreatePublisherRequest(41, "/chatter", "std_msgs/msg/String"), backend,
-                            channels);
-  const ControlResponse second =
-      HandleCreatePublisher(CreatePublisherRequest(42, "/chatter", "std_msgs/msg/String"), backend,
-                            channels);
+  const ControlResponse first = HandleCreatePublisher(
+      CreatePublisherRequest(41, "/chatter", "std_msgs/msg/String"), backend, channels);
+  const ControlResponse second = HandleCreatePublisher(
+      CreatePublisherRequest(42, "/chatter", "std_msgs/msg/String"), backend, channels);
   ExpectReply(first, 41, qz_zenoh::CONTROL_STATUS_SUCCESS, 0, "");
   ExpectReply(second, 42, qz_zenoh::CONTROL_STATUS_SUCCESS, 1, "");
 
@@ -228,7 +227,8 @@ TEST_F(ControlHandlersTest, RemoveReleasesOnceThenAnswersNotFound) {
 
 TEST_F(ControlHandlersTest, IdsOfOneDirectionMeanNothingToTheOther) {
   HandleCreatePublisher(CreatePublisherRequest(1, "/a", "std_msgs/msg/String"), backend, channels);
-  HandleCreateSubscriber(CreateSubscriberRequest(2, "/b", "std_msgs/msg/String"), backend, channels);
+  HandleCreateSubscriber(CreateSubscriberRequest(2, "/b", "std_msgs/msg/String"), backend,
+                         channels);
   backend.calls.clear();
 
   struct Case {

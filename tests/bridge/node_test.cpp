@@ -13,9 +13,9 @@
 
 namespace {
 
+using qz_zenoh::Ros2QoSConfig;
 using QzRos2Bridge::QzRosNode;
 using QzRos2Bridge::ToRclcppQoS;
-using qz_zenoh::Ros2QoSConfig;
 
 TEST(ToRclcppQoSTest, MapsEachFieldByItsExactText) {
   using rclcpp::DurabilityPolicy;
@@ -119,7 +119,8 @@ TEST_F(QzRosNodeTest, PublishFailuresNameTheId) {
 
 TEST_F(QzRosNodeTest, RemovesTouchOnlyTheirOwnTable) {
   node->AddPublisher<std_msgs::msg::String>("/p", qos);
-  node->AddSubscriber<std_msgs::msg::String>("/p", [](const std_msgs::msg::String&) {}, qos);
+  node->AddSubscriber<std_msgs::msg::String>(
+      "/p", [](const std_msgs::msg::String&) {}, qos);
   node->RemoveSubscriber(0);
   node->RemoveSubscriber(0);  // second time: nothing
   node->RemoveSubscriber(5);
@@ -132,7 +133,8 @@ TEST_F(QzRosNodeTest, RemovesTouchOnlyTheirOwnTable) {
 TEST_F(QzRosNodeTest, DestroyingTheNodeReleasesWhatItStillHolds) {
   std::weak_ptr<QzRosNode> watch = node;
   node->AddPublisher<std_msgs::msg::String>("/d", qos);
-  node->AddSubscriber<std_msgs::msg::String>("/d", [](const std_msgs::msg::String&) {}, qos);
+  node->AddSubscriber<std_msgs::msg::String>(
+      "/d", [](const std_msgs::msg::String&) {}, qos);
   node.reset();
   EXPECT_TRUE(watch.expired());
 }

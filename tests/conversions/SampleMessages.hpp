@@ -9,14 +9,12 @@
 
 #include "conversions/Conversions.hpp"
 
-namespace QzRos2Bridge::testing
-{
+namespace QzRos2Bridge::testing {
 
 constexpr std::int32_t kSampleSec = 1700000000;
 constexpr std::uint32_t kSampleNanosec = 123456789;
 
-inline std_msgs::msg::Header SampleHeader(const std::string & frame_id)
-{
+inline std_msgs::msg::Header SampleHeader(const std::string& frame_id) {
   std_msgs::msg::Header header;
   header.stamp.sec = kSampleSec;
   header.stamp.nanosec = kSampleNanosec;
@@ -24,39 +22,35 @@ inline std_msgs::msg::Header SampleHeader(const std::string & frame_id)
   return header;
 }
 
-inline geometry_msgs::msg::Quaternion SampleRotation() {return {0.1, -0.2, 0.3, -0.9};}
-inline geometry_msgs::msg::Vector3 SampleVector(double base) {return {base, -base * 2, base / 3};}
+inline geometry_msgs::msg::Quaternion SampleRotation() { return {0.1, -0.2, 0.3, -0.9}; }
+inline geometry_msgs::msg::Vector3 SampleVector(double base) { return {base, -base * 2, base / 3}; }
 
-inline geometry_msgs::msg::Pose SamplePose()
-{
+inline geometry_msgs::msg::Pose SamplePose() {
   geometry_msgs::msg::Pose pose;
   pose.position = {-1.25, 2.5, 1e-300};
   pose.orientation = SampleRotation();
   return pose;
 }
 
-inline geometry_msgs::msg::Twist SampleTwist()
-{
+inline geometry_msgs::msg::Twist SampleTwist() {
   geometry_msgs::msg::Twist twist;
   twist.linear = SampleVector(1.5);
   twist.angular = SampleVector(-0.75);
   return twist;
 }
 
-inline geometry_msgs::msg::Wrench SampleWrench()
-{
+inline geometry_msgs::msg::Wrench SampleWrench() {
   geometry_msgs::msg::Wrench wrench;
   wrench.force = SampleVector(10.0);
   wrench.torque = SampleVector(-3.0);
   return wrench;
 }
 
-template<typename RosT>
+template <typename RosT>
 RosT Sample();
 
-template<>
-inline sensor_msgs::msg::BatteryState Sample()
-{
+template <>
+inline sensor_msgs::msg::BatteryState Sample() {
   sensor_msgs::msg::BatteryState battery;
   battery.header = SampleHeader("");  // no frame id on the wire
   battery.voltage = 12.5f;
@@ -77,9 +71,8 @@ inline sensor_msgs::msg::BatteryState Sample()
   return battery;
 }
 
-template<>
-inline sensor_msgs::msg::Imu Sample()
-{
+template <>
+inline sensor_msgs::msg::Imu Sample() {
   sensor_msgs::msg::Imu imu;
   imu.header = SampleHeader("imu_link");
   imu.orientation = SampleRotation();
@@ -88,9 +81,8 @@ inline sensor_msgs::msg::Imu Sample()
   return imu;
 }
 
-template<>
-inline sensor_msgs::msg::JointState Sample()
-{
+template <>
+inline sensor_msgs::msg::JointState Sample() {
   sensor_msgs::msg::JointState joints;
   joints.header = SampleHeader("");  // no frame id on the wire
   joints.name = {"shoulder", "", "elbow"};
@@ -99,9 +91,8 @@ inline sensor_msgs::msg::JointState Sample()
   return joints;
 }
 
-template<>
-inline sensor_msgs::msg::LaserScan Sample()
-{
+template <>
+inline sensor_msgs::msg::LaserScan Sample() {
   sensor_msgs::msg::LaserScan scan;
   scan.header = SampleHeader("laser");
   scan.angle_min = -1.5f;
@@ -116,9 +107,8 @@ inline sensor_msgs::msg::LaserScan Sample()
   return scan;
 }
 
-template<>
-inline sensor_msgs::msg::Range Sample()
-{
+template <>
+inline sensor_msgs::msg::Range Sample() {
   sensor_msgs::msg::Range range;
   range.header = SampleHeader("sonar");
   range.radiation_type = 1;
@@ -129,9 +119,8 @@ inline sensor_msgs::msg::Range Sample()
   return range;
 }
 
-template<>
-inline sensor_msgs::msg::Temperature Sample()
-{
+template <>
+inline sensor_msgs::msg::Temperature Sample() {
   sensor_msgs::msg::Temperature temperature;
   temperature.header = SampleHeader("probe");
   temperature.temperature = -40.125;
@@ -139,27 +128,31 @@ inline sensor_msgs::msg::Temperature Sample()
   return temperature;
 }
 
-template<>
-inline geometry_msgs::msg::Point Sample() {return {-1.25, 2.5, 1e-300};}
+template <>
+inline geometry_msgs::msg::Point Sample() {
+  return {-1.25, 2.5, 1e-300};
+}
 
-template<>
-inline geometry_msgs::msg::Pose Sample() {return SamplePose();}
+template <>
+inline geometry_msgs::msg::Pose Sample() {
+  return SamplePose();
+}
 
-template<>
-inline geometry_msgs::msg::PoseStamped Sample()
-{
+template <>
+inline geometry_msgs::msg::PoseStamped Sample() {
   geometry_msgs::msg::PoseStamped pose;
   pose.header = SampleHeader("map");
   pose.pose = SamplePose();
   return pose;
 }
 
-template<>
-inline geometry_msgs::msg::Quaternion Sample() {return SampleRotation();}
+template <>
+inline geometry_msgs::msg::Quaternion Sample() {
+  return SampleRotation();
+}
 
-template<>
-inline geometry_msgs::msg::TransformStamped Sample()
-{
+template <>
+inline geometry_msgs::msg::TransformStamped Sample() {
   geometry_msgs::msg::TransformStamped transform;
   transform.header = SampleHeader("world");
   transform.child_frame_id = "gripper";
@@ -168,36 +161,39 @@ inline geometry_msgs::msg::TransformStamped Sample()
   return transform;
 }
 
-template<>
-inline geometry_msgs::msg::Twist Sample() {return SampleTwist();}
+template <>
+inline geometry_msgs::msg::Twist Sample() {
+  return SampleTwist();
+}
 
-template<>
-inline geometry_msgs::msg::TwistStamped Sample()
-{
+template <>
+inline geometry_msgs::msg::TwistStamped Sample() {
   geometry_msgs::msg::TwistStamped twist;
   twist.header = SampleHeader("base_link");
   twist.twist = SampleTwist();
   return twist;
 }
 
-template<>
-inline geometry_msgs::msg::Vector3 Sample() {return SampleVector(-7.0);}
+template <>
+inline geometry_msgs::msg::Vector3 Sample() {
+  return SampleVector(-7.0);
+}
 
-template<>
-inline geometry_msgs::msg::Wrench Sample() {return SampleWrench();}
+template <>
+inline geometry_msgs::msg::Wrench Sample() {
+  return SampleWrench();
+}
 
-template<>
-inline geometry_msgs::msg::WrenchStamped Sample()
-{
+template <>
+inline geometry_msgs::msg::WrenchStamped Sample() {
   geometry_msgs::msg::WrenchStamped wrench;
   wrench.header = SampleHeader("tool0");
   wrench.wrench = SampleWrench();
   return wrench;
 }
 
-template<>
-inline nav_msgs::msg::Odometry Sample()
-{
+template <>
+inline nav_msgs::msg::Odometry Sample() {
   nav_msgs::msg::Odometry odometry;
   odometry.header = SampleHeader("odom");
   odometry.child_frame_id = "base_footprint";
@@ -206,28 +202,45 @@ inline nav_msgs::msg::Odometry Sample()
   return odometry;
 }
 
-template<>
-inline std_msgs::msg::Bool Sample() {return {true};}
-template<>
-inline std_msgs::msg::Empty Sample() {return {};}
-template<>
-inline std_msgs::msg::Float32 Sample() {return {-3.5f};}
-template<>
-inline std_msgs::msg::Float64 Sample() {return {1e-310};}  // subnormal
-template<>
-inline std_msgs::msg::Int32 Sample() {return {-2147483647 - 1};}
-template<>
-inline std_msgs::msg::Int64 Sample() {return {-9000000000000000000};}
-template<>
-inline std_msgs::msg::String Sample() {return {"h\xC3\xA9llo\n"};}
-template<>
-inline std_msgs::msg::UInt8 Sample() {return {255};}
-template<>
-inline std_msgs::msg::UInt32 Sample() {return {4294967295u};}
+template <>
+inline std_msgs::msg::Bool Sample() {
+  return {true};
+}
+template <>
+inline std_msgs::msg::Empty Sample() {
+  return {};
+}
+template <>
+inline std_msgs::msg::Float32 Sample() {
+  return {-3.5f};
+}
+template <>
+inline std_msgs::msg::Float64 Sample() {
+  return {1e-310};
+}  // subnormal
+template <>
+inline std_msgs::msg::Int32 Sample() {
+  return {-2147483647 - 1};
+}
+template <>
+inline std_msgs::msg::Int64 Sample() {
+  return {-9000000000000000000};
+}
+template <>
+inline std_msgs::msg::String Sample() {
+  return {"h\xC3\xA9llo\n"};
+}
+template <>
+inline std_msgs::msg::UInt8 Sample() {
+  return {255};
+}
+template <>
+inline std_msgs::msg::UInt32 Sample() {
+  return {4294967295u};
+}
 
-template<>
-inline trajectory_msgs::msg::JointTrajectoryPoint Sample()
-{
+template <>
+inline trajectory_msgs::msg::JointTrajectoryPoint Sample() {
   trajectory_msgs::msg::JointTrajectoryPoint point;
   point.positions = {1.0, 2.0};
   point.velocities = {-1.0};

@@ -12,12 +12,10 @@
 #include "conversions/Conversions.hpp"
 #include "conversions/StampClock.hpp"
 
-namespace QzRos2Bridge::testing
-{
+namespace QzRos2Bridge::testing {
 
 // "0A 00 12" -> the three bytes; blanks are ignored.
-inline std::string FromHex(const std::string & hex)
-{
+inline std::string FromHex(const std::string& hex) {
   std::string bytes;
   std::string digits;
   for (char c : hex) {
@@ -35,8 +33,7 @@ inline std::string FromHex(const std::string & hex)
 }
 
 // The bytes as upper-case hex pairs separated by blanks.
-inline std::string ToHex(const std::string & bytes)
-{
+inline std::string ToHex(const std::string& bytes) {
   std::string hex;
   char pair[4];
   for (unsigned char c : bytes) {
@@ -46,23 +43,20 @@ inline std::string ToHex(const std::string & bytes)
   return hex;
 }
 
-inline std::string WireHex(const google::protobuf::MessageLite & message)
-{
+inline std::string WireHex(const google::protobuf::MessageLite& message) {
   return ToHex(message.SerializeAsString());
 }
 
 // The hex payload that ToProto makes of a ROS message.
-template<typename ProtoT, typename RosT>
-std::string OutOfRos(const RosT & message)
-{
+template <typename ProtoT, typename RosT>
+std::string OutOfRos(const RosT& message) {
   ProtoT wire;
   ToProto(message, wire);
   return WireHex(wire);
 }
 
-template<typename ProtoT>
-ProtoT ParseHex(const std::string & hex)
-{
+template <typename ProtoT>
+ProtoT ParseHex(const std::string& hex) {
   ProtoT message;
   const std::string bytes = FromHex(hex);
   if (!message.ParseFromString(bytes)) {
@@ -71,45 +65,39 @@ ProtoT ParseHex(const std::string & hex)
   return message;
 }
 
-inline std::uint64_t Bits(double value)
-{
+inline std::uint64_t Bits(double value) {
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   return bits;
 }
 
-inline std::uint32_t Bits(float value)
-{
+inline std::uint32_t Bits(float value) {
   std::uint32_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   return bits;
 }
 
-inline float FloatFromBits(std::uint32_t bits)
-{
+inline float FloatFromBits(std::uint32_t bits) {
   float value;
   std::memcpy(&value, &bits, sizeof value);
   return value;
 }
 
-class FixedClock final : public StampClock
-{
-public:
-  FixedClock(std::int32_t sec, std::uint32_t nanosec)
-  {
+class FixedClock final : public StampClock {
+ public:
+  FixedClock(std::int32_t sec, std::uint32_t nanosec) {
     stamp_.sec = sec;
     stamp_.nanosec = nanosec;
   }
 
-  builtin_interfaces::msg::Time Now() const override
-  {
+  builtin_interfaces::msg::Time Now() const override {
     ++reads_;
     return stamp_;
   }
 
-  int reads() const {return reads_;}
+  int reads() const { return reads_; }
 
-private:
+ private:
   builtin_interfaces::msg::Time stamp_;
   mutable int reads_ = 0;
 };

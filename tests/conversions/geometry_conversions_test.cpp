@@ -5,10 +5,8 @@
 #include "WireBytes.hpp"
 #include "conversions/GeometryConversions.hpp"
 
-namespace QzRos2Bridge
-{
-namespace
-{
+namespace QzRos2Bridge {
+namespace {
 
 using testing::FixedClock;
 using testing::OutOfRos;
@@ -16,46 +14,38 @@ using testing::ParseHex;
 using testing::WireHex;
 
 // position present and empty; orientation present with only w = 1.
-constexpr const char * kDefaultPose = "0A 00 12 09 21 00 00 00 00 00 00 F0 3F";
+constexpr const char* kDefaultPose = "0A 00 12 09 21 00 00 00 00 00 00 F0 3F";
 
-TEST(GeometryOutOfRos, DefaultMessagesCarryEverySubMessage)
-{
+TEST(GeometryOutOfRos, DefaultMessagesCarryEverySubMessage) {
   EXPECT_EQ(OutOfRos<qz_zenoh::Pose>(geometry_msgs::msg::Pose{}), kDefaultPose);
-  EXPECT_EQ(
-    OutOfRos<qz_zenoh::PoseStamped>(geometry_msgs::msg::PoseStamped{}),
-    std::string("1A 0D ") + kDefaultPose);
-  EXPECT_EQ(
-    OutOfRos<qz_zenoh::TransformStamped>(geometry_msgs::msg::TransformStamped{}),
-    std::string("22 0D ") + kDefaultPose);
+  EXPECT_EQ(OutOfRos<qz_zenoh::PoseStamped>(geometry_msgs::msg::PoseStamped{}),
+            std::string("1A 0D ") + kDefaultPose);
+  EXPECT_EQ(OutOfRos<qz_zenoh::TransformStamped>(geometry_msgs::msg::TransformStamped{}),
+            std::string("22 0D ") + kDefaultPose);
   EXPECT_EQ(OutOfRos<qz_zenoh::Twist>(geometry_msgs::msg::Twist{}), "0A 00 12 00");
-  EXPECT_EQ(
-    OutOfRos<qz_zenoh::TwistStamped>(geometry_msgs::msg::TwistStamped{}), "1A 04 0A 00 12 00");
+  EXPECT_EQ(OutOfRos<qz_zenoh::TwistStamped>(geometry_msgs::msg::TwistStamped{}),
+            "1A 04 0A 00 12 00");
   EXPECT_EQ(OutOfRos<qz_zenoh::Wrench>(geometry_msgs::msg::Wrench{}), "0A 00 12 00");
-  EXPECT_EQ(
-    OutOfRos<qz_zenoh::WrenchStamped>(geometry_msgs::msg::WrenchStamped{}),
-    "1A 04 0A 00 12 00");
+  EXPECT_EQ(OutOfRos<qz_zenoh::WrenchStamped>(geometry_msgs::msg::WrenchStamped{}),
+            "1A 04 0A 00 12 00");
   // No sub-messages: zero coordinates are simply left out.
   EXPECT_EQ(OutOfRos<qz_zenoh::Vector3>(geometry_msgs::msg::Point{}), "");
-  EXPECT_EQ(
-    OutOfRos<qz_zenoh::Quaternion>(geometry_msgs::msg::Quaternion{}),
-    "21 00 00 00 00 00 00 F0 3F");
+  EXPECT_EQ(OutOfRos<qz_zenoh::Quaternion>(geometry_msgs::msg::Quaternion{}),
+            "21 00 00 00 00 00 00 F0 3F");
 }
 
-TEST(GeometryOutOfRos, StampAndFrameGoFirst)
-{
+TEST(GeometryOutOfRos, StampAndFrameGoFirst) {
   geometry_msgs::msg::PoseStamped message;
   message.header.frame_id = "map";
   message.header.stamp.sec = 1;
   message.header.stamp.nanosec = 500000000;
-  EXPECT_EQ(
-    OutOfRos<qz_zenoh::PoseStamped>(message),
-    std::string("09 00 00 00 00 00 00 F8 3F 12 03 6D 61 70 1A 0D ") + kDefaultPose);
+  EXPECT_EQ(OutOfRos<qz_zenoh::PoseStamped>(message),
+            std::string("09 00 00 00 00 00 00 F8 3F 12 03 6D 61 70 1A 0D ") + kDefaultPose);
 }
 
-TEST(GeometryOutOfRos, PointAndVector3ShareTheirPayload)
-{
-  constexpr const char * k123 =
-    "09 00 00 00 00 00 00 F0 3F 11 00 00 00 00 00 00 00 40 19 00 00 00 00 00 00 08 40";
+TEST(GeometryOutOfRos, PointAndVector3ShareTheirPayload) {
+  constexpr const char* k123 =
+      "09 00 00 00 00 00 00 F0 3F 11 00 00 00 00 00 00 00 40 19 00 00 00 00 00 00 08 40";
   EXPECT_EQ(OutOfRos<qz_zenoh::Vector3>(geometry_msgs::msg::Point{1.0, 2.0, 3.0}), k123);
   EXPECT_EQ(OutOfRos<qz_zenoh::Vector3>(geometry_msgs::msg::Vector3{1.0, 2.0, 3.0}), k123);
 
@@ -69,8 +59,7 @@ TEST(GeometryOutOfRos, PointAndVector3ShareTheirPayload)
 
 // Absent sub-messages read as zeros: an absent quaternion gives w = 0, not
 // the identity that a default ROS message holds.
-TEST(GeometryIntoRos, AbsentPartsReadAsZeros)
-{
+TEST(GeometryIntoRos, AbsentPartsReadAsZeros) {
   const geometry_msgs::msg::Quaternion zero_rotation{0.0, 0.0, 0.0, 0.0};
 
   geometry_msgs::msg::Quaternion quaternion;
@@ -87,9 +76,8 @@ TEST(GeometryIntoRos, AbsentPartsReadAsZeros)
   // pose holds position (1, 0, 0) but no orientation.
   const FixedClock clock(7, 8);
   geometry_msgs::msg::PoseStamped stamped;
-  ToRos(
-    ParseHex<qz_zenoh::PoseStamped>("12 01 6D 1A 0B 0A 09 09 00 00 00 00 00 00 F0 3F"),
-    stamped, clock);
+  ToRos(ParseHex<qz_zenoh::PoseStamped>("12 01 6D 1A 0B 0A 09 09 00 00 00 00 00 00 F0 3F"), stamped,
+        clock);
   EXPECT_EQ(stamped.header.frame_id, "m");
   EXPECT_EQ(stamped.pose.position, (geometry_msgs::msg::Point{1.0, 0.0, 0.0}));
   EXPECT_EQ(stamped.pose.orientation, zero_rotation);
@@ -106,8 +94,7 @@ TEST(GeometryIntoRos, AbsentPartsReadAsZeros)
 }
 
 // The wire time is never read: the stamp is the clock's, read once.
-TEST(GeometryIntoRos, StampComesFromTheClock)
-{
+TEST(GeometryIntoRos, StampComesFromTheClock) {
   const FixedClock clock(100, 25);
   qz_zenoh::TwistStamped twist_wire;
   twist_wire.set_time(42.0);

@@ -8,22 +8,18 @@
 #include "SampleMessages.hpp"
 #include "WireBytes.hpp"
 
-namespace QzRos2Bridge
-{
-namespace
-{
+namespace QzRos2Bridge {
+namespace {
 
 using testing::FixedClock;
 using testing::Sample;
 
 // Walks the builtin list, so every registered pair is covered.
-struct ExpectRoundTrip
-{
+struct ExpectRoundTrip {
   int types = 0;
 
-  template<typename RosT, typename ProtoT>
-  void Register(const std::string & type_name)
-  {
+  template <typename RosT, typename ProtoT>
+  void Register(const std::string& type_name) {
     SCOPED_TRACE(type_name);
     ++types;
     const RosT original = Sample<RosT>();
@@ -34,7 +30,7 @@ struct ExpectRoundTrip
     // The clock gives back the sent stamp, so the whole message compares.
     const FixedClock clock(testing::kSampleSec, testing::kSampleNanosec);
     RosT back;
-    if constexpr (requires {ToRos(received, back, clock);}) {
+    if constexpr (requires { ToRos(received, back, clock); }) {
       ToRos(received, back, clock);
     } else {
       ToRos(received, back);
@@ -43,8 +39,7 @@ struct ExpectRoundTrip
   }
 };
 
-TEST(RoundTrip, EveryTypeComesBackUnchanged)
-{
+TEST(RoundTrip, EveryTypeComesBackUnchanged) {
   ExpectRoundTrip check;
   RegisterBuiltinTypesIn(check);
   EXPECT_EQ(check.types, 27);

@@ -10,39 +10,31 @@
 #include "WireBytes.hpp"
 #include "conversions/SensorConversions.hpp"
 
-namespace QzRos2Bridge
-{
-namespace
-{
+namespace QzRos2Bridge {
+namespace {
 
 using testing::FixedClock;
 using testing::OutOfRos;
 using testing::ParseHex;
 using testing::WireHex;
 
-TEST(SensorOutOfRos, DefaultMessagesCarryEverySubMessage)
-{
-  EXPECT_EQ(
-    OutOfRos<qz_zenoh::Imu>(sensor_msgs::msg::Imu{}),
-    "1A 09 21 00 00 00 00 00 00 F0 3F 22 00 2A 00");
-  EXPECT_EQ(
-    OutOfRos<qz_zenoh::Odometry>(nav_msgs::msg::Odometry{}),
-    "22 0D 0A 00 12 09 21 00 00 00 00 00 00 F0 3F 2A 04 0A 00 12 00");
+TEST(SensorOutOfRos, DefaultMessagesCarryEverySubMessage) {
+  EXPECT_EQ(OutOfRos<qz_zenoh::Imu>(sensor_msgs::msg::Imu{}),
+            "1A 09 21 00 00 00 00 00 00 F0 3F 22 00 2A 00");
+  EXPECT_EQ(OutOfRos<qz_zenoh::Odometry>(nav_msgs::msg::Odometry{}),
+            "22 0D 0A 00 12 09 21 00 00 00 00 00 00 F0 3F 2A 04 0A 00 12 00");
 }
 
-TEST(TrajectoryOutOfRos, TimeFromStartIsSecondsAsDouble)
-{
+TEST(TrajectoryOutOfRos, TimeFromStartIsSecondsAsDouble) {
   trajectory_msgs::msg::JointTrajectoryPoint point;
   point.positions = {1.0};
   point.time_from_start.sec = 1;
   point.time_from_start.nanosec = 500000000;
-  EXPECT_EQ(
-    OutOfRos<qz_zenoh::JointTrajectoryPoint>(point),
-    "0A 08 00 00 00 00 00 00 F0 3F 29 00 00 00 00 00 00 F8 3F");
+  EXPECT_EQ(OutOfRos<qz_zenoh::JointTrajectoryPoint>(point),
+            "0A 08 00 00 00 00 00 00 F0 3F 29 00 00 00 00 00 00 F8 3F");
 }
 
-TEST(TrajectoryIntoRos, SplitsTimeFromStartWithoutTheClock)
-{
+TEST(TrajectoryIntoRos, SplitsTimeFromStartWithoutTheClock) {
   qz_zenoh::JointTrajectoryPoint wire;
   wire.set_time_from_start(-0.5);
   trajectory_msgs::msg::JointTrajectoryPoint point;
@@ -51,11 +43,9 @@ TEST(TrajectoryIntoRos, SplitsTimeFromStartWithoutTheClock)
   EXPECT_EQ(point.time_from_start.nanosec, 500000000u);
 }
 
-TEST(TrajectoryIntoRos, RefusesTimeFromStartWithoutDurationForm)
-{
+TEST(TrajectoryIntoRos, RefusesTimeFromStartWithoutDurationForm) {
   for (double seconds : {std::numeric_limits<double>::infinity(),
-      std::numeric_limits<double>::quiet_NaN(), 4294967296.0})
-  {
+                         std::numeric_limits<double>::quiet_NaN(), 4294967296.0}) {
     SCOPED_TRACE(seconds);
     qz_zenoh::JointTrajectoryPoint wire;
     wire.set_time_from_start(seconds);
@@ -65,15 +55,13 @@ TEST(TrajectoryIntoRos, RefusesTimeFromStartWithoutDurationForm)
 }
 
 // Narrow ROS fields keep the low 8 bits of the wire's uint32.
-TEST(SensorIntoRos, EightBitFieldsKeepLowBits)
-{
+TEST(SensorIntoRos, EightBitFieldsKeepLowBits) {
   const FixedClock clock(0, 0);
-  struct Case
-  {
+  struct Case {
     std::uint32_t wire;
     std::uint8_t ros;
   };
-  for (const Case & c : {Case{300, 44}, Case{255, 255}, Case{256, 0}, Case{0xFFFFFFFFu, 255}}) {
+  for (const Case& c : {Case{300, 44}, Case{255, 255}, Case{256, 0}, Case{0xFFFFFFFFu, 255}}) {
     SCOPED_TRACE(c.wire);
     qz_zenoh::BatteryState battery_wire;
     battery_wire.set_power_supply_status(c.wire);
@@ -97,8 +85,7 @@ TEST(SensorIntoRos, EightBitFieldsKeepLowBits)
   EXPECT_EQ(battery.power_supply_status, 44);
 }
 
-TEST(SensorOutOfRos, EightBitFieldsAreWidened)
-{
+TEST(SensorOutOfRos, EightBitFieldsAreWidened) {
   sensor_msgs::msg::BatteryState battery;
   battery.power_supply_status = 200;
   battery.power_supply_health = 255;
@@ -115,8 +102,7 @@ TEST(SensorOutOfRos, EightBitFieldsAreWidened)
 }
 
 // BatteryState and JointState have a wire `time` but no `frame_id`.
-TEST(SensorOutOfRos, FrameIdWithoutWireFieldIsDropped)
-{
+TEST(SensorOutOfRos, FrameIdWithoutWireFieldIsDropped) {
   sensor_msgs::msg::BatteryState battery;
   battery.header.frame_id = "base";
   EXPECT_EQ(OutOfRos<qz_zenoh::BatteryState>(battery), "");
@@ -128,8 +114,7 @@ TEST(SensorOutOfRos, FrameIdWithoutWireFieldIsDropped)
 }
 
 // Covariances and Range's variance have no wire field: they never change the payload.
-TEST(SensorOutOfRos, FieldsWithoutWireCounterpartAreDropped)
-{
+TEST(SensorOutOfRos, FieldsWithoutWireCounterpartAreDropped) {
   sensor_msgs::msg::Imu imu;
   imu.orientation_covariance.fill(-1.0);
   imu.angular_velocity_covariance.fill(2.0);
@@ -139,16 +124,15 @@ TEST(SensorOutOfRos, FieldsWithoutWireCounterpartAreDropped)
   nav_msgs::msg::Odometry odometry;
   odometry.pose.covariance.fill(0.5);
   odometry.twist.covariance.fill(0.25);
-  EXPECT_EQ(
-    OutOfRos<qz_zenoh::Odometry>(odometry), OutOfRos<qz_zenoh::Odometry>(nav_msgs::msg::Odometry{}));
+  EXPECT_EQ(OutOfRos<qz_zenoh::Odometry>(odometry),
+            OutOfRos<qz_zenoh::Odometry>(nav_msgs::msg::Odometry{}));
 
   sensor_msgs::msg::Range range;
   range.variance = 0.5f;
   EXPECT_EQ(OutOfRos<qz_zenoh::Range>(range), "");
 }
 
-TEST(SensorIntoRos, EmptyImuHasZeroRotationAndStamp)
-{
+TEST(SensorIntoRos, EmptyImuHasZeroRotationAndStamp) {
   const FixedClock clock(5, 6);
   sensor_msgs::msg::Imu imu;
   ToRos(ParseHex<qz_zenoh::Imu>(""), imu, clock);
@@ -165,8 +149,7 @@ TEST(SensorIntoRos, EmptyImuHasZeroRotationAndStamp)
   EXPECT_EQ(clock.reads(), 1);
 }
 
-TEST(SensorIntoRos, OdometryWithoutPoseAndTwistIsAllZero)
-{
+TEST(SensorIntoRos, OdometryWithoutPoseAndTwistIsAllZero) {
   const FixedClock clock(0, 0);
   qz_zenoh::Odometry wire;
   wire.set_frame_id("odom");
@@ -183,11 +166,10 @@ TEST(SensorIntoRos, OdometryWithoutPoseAndTwistIsAllZero)
 }
 
 // Lists are copied whole and independently; nothing compares their lengths.
-TEST(SensorIntoRos, ListsKeepTheirOwnLengths)
-{
+TEST(SensorIntoRos, ListsKeepTheirOwnLengths) {
   const FixedClock clock(0, 0);
   qz_zenoh::JointState joints_wire;
-  for (const char * name : {"a", "", "c"}) {
+  for (const char* name : {"a", "", "c"}) {
     joints_wire.add_name(name);
   }
   joints_wire.add_position(1.0);
@@ -221,8 +203,7 @@ TEST(SensorIntoRos, ListsKeepTheirOwnLengths)
   EXPECT_EQ(point.effort, (std::vector<double>{5.0, 6.0}));
 }
 
-TEST(SensorOutOfRos, ListsArePackedInOrder)
-{
+TEST(SensorOutOfRos, ListsArePackedInOrder) {
   sensor_msgs::msg::LaserScan scan;
   scan.ranges = {1.0f, 2.0f};
   EXPECT_EQ(OutOfRos<qz_zenoh::LaserScan>(scan), "52 08 00 00 80 3F 00 00 00 40");

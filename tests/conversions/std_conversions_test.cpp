@@ -7,32 +7,28 @@
 #include "WireBytes.hpp"
 #include "conversions/StdConversions.hpp"
 
-namespace QzRos2Bridge
-{
-namespace
-{
+namespace QzRos2Bridge {
+namespace {
 
 using testing::Bits;
 using testing::FloatFromBits;
 using testing::ParseHex;
 using testing::WireHex;
 
-struct UInt8Case
-{
-  const char * payload;
+struct UInt8Case {
+  const char* payload;
   std::uint8_t data;
 };
 
-TEST(UInt8Conversion, KeepsLowEightBitsIntoRos)
-{
+TEST(UInt8Conversion, KeepsLowEightBitsIntoRos) {
   const UInt8Case cases[] = {
-    {"", 0},
-    {"08 FF 01", 255},
-    {"08 80 02", 0},          // 256
-    {"08 AC 02", 44},         // 300
-    {"08 FF FF FF FF 0F", 255},  // 2^32 - 1
+      {"", 0},
+      {"08 FF 01", 255},
+      {"08 80 02", 0},             // 256
+      {"08 AC 02", 44},            // 300
+      {"08 FF FF FF FF 0F", 255},  // 2^32 - 1
   };
-  for (const UInt8Case & c : cases) {
+  for (const UInt8Case& c : cases) {
     SCOPED_TRACE(c.payload);
     std_msgs::msg::UInt8 message;
     ToRos(ParseHex<qz_zenoh::UInt8>(c.payload), message);
@@ -40,8 +36,7 @@ TEST(UInt8Conversion, KeepsLowEightBitsIntoRos)
   }
 }
 
-TEST(UInt8Conversion, ZeroExtendsOutOfRos)
-{
+TEST(UInt8Conversion, ZeroExtendsOutOfRos) {
   std_msgs::msg::UInt8 message;
   message.data = 200;
   qz_zenoh::UInt8 wire;
@@ -50,9 +45,8 @@ TEST(UInt8Conversion, ZeroExtendsOutOfRos)
 }
 
 // Floating-point values travel bit for bit; -0.0 and NaN are not "unset".
-template<typename RosT, typename ProtoT, typename BitsT>
-void ExpectBitsSurviveBothWays(BitsT bits)
-{
+template <typename RosT, typename ProtoT, typename BitsT>
+void ExpectBitsSurviveBothWays(BitsT bits) {
   SCOPED_TRACE(::testing::Message() << std::hex << bits);
   RosT out_of_ros;
   std::memcpy(&out_of_ros.data, &bits, sizeof bits);
@@ -65,8 +59,7 @@ void ExpectBitsSurviveBothWays(BitsT bits)
   EXPECT_EQ(Bits(into_ros.data), bits);
 }
 
-TEST(FloatConversion, KeepsNegativeZeroAndNanPayloadsBothWays)
-{
+TEST(FloatConversion, KeepsNegativeZeroAndNanPayloadsBothWays) {
   for (std::uint32_t bits : {0x80000000u, 0x7FC00000u, 0xFFC00001u, 0x7F800000u}) {
     ExpectBitsSurviveBothWays<std_msgs::msg::Float32, qz_zenoh::Float32>(bits);
   }
@@ -75,8 +68,7 @@ TEST(FloatConversion, KeepsNegativeZeroAndNanPayloadsBothWays)
   }
 }
 
-TEST(FloatConversion, NanOnTheWireHasItsOwnBytes)
-{
+TEST(FloatConversion, NanOnTheWireHasItsOwnBytes) {
   std_msgs::msg::Float32 message;
   message.data = FloatFromBits(0x7FC00000u);
   qz_zenoh::Float32 wire;
@@ -84,8 +76,7 @@ TEST(FloatConversion, NanOnTheWireHasItsOwnBytes)
   EXPECT_EQ(WireHex(wire), "0D 00 00 C0 7F");
 }
 
-TEST(IntConversion, NegativeValuesUseTheFullVarint)
-{
+TEST(IntConversion, NegativeValuesUseTheFullVarint) {
   std_msgs::msg::Int32 message;
   message.data = -1;
   qz_zenoh::Int32 wire;
@@ -97,15 +88,13 @@ TEST(IntConversion, NegativeValuesUseTheFullVarint)
   EXPECT_EQ(back.data, -1);
 }
 
-TEST(BoolConversion, AnyNonZeroVarintReadsAsTrue)
-{
+TEST(BoolConversion, AnyNonZeroVarintReadsAsTrue) {
   std_msgs::msg::Bool message;
   ToRos(ParseHex<qz_zenoh::Bool>("08 02"), message);
   EXPECT_TRUE(message.data);
 }
 
-TEST(EmptyConversion, GoesOutAsZeroBytes)
-{
+TEST(EmptyConversion, GoesOutAsZeroBytes) {
   qz_zenoh::Empty wire;
   ToProto(std_msgs::msg::Empty{}, wire);
   EXPECT_EQ(wire.SerializeAsString(), "");
@@ -113,8 +102,7 @@ TEST(EmptyConversion, GoesOutAsZeroBytes)
 
 // Strings are not checked here: ill-formed UTF-8 still goes out unchanged
 // (the protobuf runtime only logs it) and only fails on parsing.
-TEST(StringConversion, CopiesBytesUnchecked)
-{
+TEST(StringConversion, CopiesBytesUnchecked) {
   std_msgs::msg::String message;
   message.data = std::string("a\xFF\0b", 4);
   qz_zenoh::String wire;

@@ -16,21 +16,17 @@
 
 #include "Ros2QoSConfig.hpp"
 
-namespace QzRos2Bridge::testing
-{
+namespace QzRos2Bridge::testing {
 
-class FakeNode
-{
-public:
-  builtin_interfaces::msg::Time now() const
-  {
+class FakeNode {
+ public:
+  builtin_interfaces::msg::Time now() const {
     ++clock_reads;
     return stamp;
   }
 
-  template<typename RosT>
-  std::int32_t AddPublisher(const std::string & topic_name, const qz_zenoh::Ros2QoSConfig &)
-  {
+  template <typename RosT>
+  std::int32_t AddPublisher(const std::string& topic_name, const qz_zenoh::Ros2QoSConfig&) {
     const std::int32_t id = next_publisher_id++;
     calls.push_back("AddPublisher " + topic_name + " -> " + std::to_string(id));
     if (fail_add) {
@@ -39,11 +35,10 @@ public:
     return id;
   }
 
-  template<typename RosT>
-  std::int32_t AddSubscriber(
-    const std::string & topic_name, std::function<void(const RosT &)> callback,
-    const qz_zenoh::Ros2QoSConfig &)
-  {
+  template <typename RosT>
+  std::int32_t AddSubscriber(const std::string& topic_name,
+                             std::function<void(const RosT&)> callback,
+                             const qz_zenoh::Ros2QoSConfig&) {
     const std::int32_t id = next_subscriber_id++;
     calls.push_back("AddSubscriber " + topic_name + " -> " + std::to_string(id));
     if (fail_add) {
@@ -54,25 +49,23 @@ public:
   }
 
   // Delivers a message as ROS would, to the subscription of `id`.
-  template<typename RosT>
-  void Deliver(std::int32_t id, const RosT & message)
-  {
-    std::any_cast<std::function<void(const RosT &)> &>(subscriptions.at(id))(message);
+  template <typename RosT>
+  void Deliver(std::int32_t id, const RosT& message) {
+    std::any_cast<std::function<void(const RosT&)>&>(subscriptions.at(id))(message);
   }
 
-  template<typename RosT>
-  void Publish(std::int32_t publisher_id, const RosT & message)
-  {
+  template <typename RosT>
+  void Publish(std::int32_t publisher_id, const RosT& message) {
     if (publish_error) {
-      throw std::invalid_argument(
-              "Publisher ID " + std::to_string(publisher_id) + " not found");
+      throw std::invalid_argument("Publisher ID " + std::to_string(publisher_id) + " not found");
     }
     published.emplace_back(message);
   }
 
-  void RemovePublisher(std::int32_t id) {calls.push_back("RemovePublisher " + std::to_string(id));}
-  void RemoveSubscriber(std::int32_t id)
-  {
+  void RemovePublisher(std::int32_t id) {
+    calls.push_back("RemovePublisher " + std::to_string(id));
+  }
+  void RemoveSubscriber(std::int32_t id) {
     calls.push_back("RemoveSubscriber " + std::to_string(id));
   }
 
@@ -87,13 +80,11 @@ public:
   std::map<std::int32_t, std::any> subscriptions;
 };
 
-class FakeSession
-{
-public:
+class FakeSession {
+ public:
   using PayloadCallback = std::function<void(std::string_view)>;
 
-  void AddSubscription(const std::string & key, PayloadCallback callback, std::int32_t channel_id)
-  {
+  void AddSubscription(const std::string& key, PayloadCallback callback, std::int32_t channel_id) {
     calls.push_back("AddSubscription " + key + " " + std::to_string(channel_id));
     if (fail_declare) {
       throw std::runtime_error("Failed to declare Subscriber");
@@ -101,23 +92,18 @@ public:
     subscriptions[key] = std::move(callback);
   }
 
-  void DeclarePublisher(const std::string & key)
-  {
+  void DeclarePublisher(const std::string& key) {
     calls.push_back("DeclarePublisher " + key);
     if (fail_declare) {
       throw std::runtime_error("Failed to declare Publisher");
     }
   }
 
-  void UndeclarePublisher(const std::string & key) {calls.push_back("UndeclarePublisher " + key);}
+  void UndeclarePublisher(const std::string& key) { calls.push_back("UndeclarePublisher " + key); }
 
-  void Publish(const std::string & key, const std::string & bytes)
-  {
-    puts.push_back({key, bytes});
-  }
+  void Publish(const std::string& key, const std::string& bytes) { puts.push_back({key, bytes}); }
 
-  struct Put
-  {
+  struct Put {
     std::string key;
     std::string bytes;
   };

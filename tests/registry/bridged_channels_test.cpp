@@ -15,29 +15,24 @@
 #include "SessionTestPeer.hpp"
 #include "TypeRegistry.hpp"
 
-namespace QzRos2Bridge
-{
-namespace
-{
+namespace QzRos2Bridge {
+namespace {
 
 using session_test::Eventually;
 using session_test::Inbox;
 
-std::string StringPayload(const std::string & text)
-{
+std::string StringPayload(const std::string& text) {
   qz_zenoh::String wire;
   wire.set_value(text);
   return wire.SerializeAsString();
 }
 
-class BridgedChannels : public ::testing::Test
-{
-protected:
-  static void SetUpTestSuite() {rclcpp::init(0, nullptr);}
-  static void TearDownTestSuite() {rclcpp::shutdown();}
+class BridgedChannels : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { rclcpp::init(0, nullptr); }
+  static void TearDownTestSuite() { rclcpp::shutdown(); }
 
-  void SetUp() override
-  {
+  void SetUp() override {
     RegisterBuiltinTypes(registry);
     qz_zenoh::BridgeInfo info;
     info.set_bridge_id("test");
@@ -52,14 +47,13 @@ protected:
     // Rounds with a stop flag rather than spin() and cancel(): a cancel that
     // comes before spin() has begun would be lost.
     spinner = std::thread([this] {
-        while (!stop_spinning) {
-          executor.spin_once(std::chrono::milliseconds(10));
-        }
-      });
+      while (!stop_spinning) {
+        executor.spin_once(std::chrono::milliseconds(10));
+      }
+    });
   }
 
-  void TearDown() override
-  {
+  void TearDown() override {
     stop_spinning = true;
     if (spinner.joinable()) {
       spinner.join();
@@ -68,7 +62,7 @@ protected:
     session.Stop();
   }
 
-  std::string DataKey(const std::string & topic) {return session.GetKeyPrefix() + "/data" + topic;}
+  std::string DataKey(const std::string& topic) { return session.GetKeyPrefix() + "/data" + topic; }
 
   TypeRegistry registry;
   ZenohSession session;
@@ -83,77 +77,71 @@ protected:
 
 // Removing the channel that receives a shared key's samples hands the key
 // to the other channel instead of silencing it.
-TEST_F(BridgedChannels, SecondPublisherChannelTakesOverTheKey)
-{
+TEST_F(BridgedChannels, SecondPublisherChannelTakesOverTheKey) {
   auto at_ros = std::make_shared<Inbox<std::string>>();
   auto subscription = ros_peer->create_subscription<std_msgs::msg::String>(
-    "/chat", rclcpp::QoS(10), [at_ros](std::shared_ptr<std_msgs::msg::String> message) {
-      at_ros->Push(message->data);
-    });
+      "/chat", rclcpp::QoS(10),
+      [at_ros](std::shared_ptr<std_msgs::msg::String> message) { at_ros->Push(message->data); });
   const std::string key = DataKey("/chat");
   const std::int32_t first =
-    registry.CreatePublisher("std_msgs/msg/String", node, session, "/chat", key, qos);
+      registry.CreatePublisher("std_msgs/msg/String", node, session, "/chat", key, qos);
   const std::int32_t second =
-    registry.CreatePublisher("std_msgs/msg/String", node, session, "/chat", key, qos);
+      registry.CreatePublisher("std_msgs/msg/String", node, session, "/chat", key, qos);
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second, 1);
-  ASSERT_TRUE(peer->PutUntil(key, StringPayload("a"), [&] {return at_ros->Size() > 0;}));
+  ASSERT_TRUE(peer->PutUntil(key, StringPayload("a"), [&] { return at_ros->Size() > 0; }));
 
   node->RemovePublisher(first);
   session.RemoveSubscription(key, first);
   const auto arrived_b = [&] {
-      const auto items = at_ros->Items();
-      return std::find(items.begin(), items.end(), "b") != items.end();
-    };
+    const auto items = at_ros->Items();
+    return std::find(items.begin(), items.end(), "b") != items.end();
+  };
   EXPECT_TRUE(peer->PutUntil(key, StringPayload("b"), arrived_b));
 }
 
 // Both relays of a shared key put each ROS message; one removal leaves the
 // other channel putting through the key's publisher.
-TEST_F(BridgedChannels, SubscriberChannelsShareTheKeysPublisher)
-{
+TEST_F(BridgedChannels, SubscriberChannelsShareTheKeysPublisher) {
   const std::string key = DataKey("/out");
   auto at_peer = std::make_shared<Inbox<std::string>>();
   peer->Subscribe(key, at_peer);
   const std::int32_t first =
-    registry.CreateSubscriber("std_msgs/msg/String", node, session, "/out", key, qos);
+      registry.CreateSubscriber("std_msgs/msg/String", node, session, "/out", key, qos);
   const std::int32_t second =
-    registry.CreateSubscriber("std_msgs/msg/String", node, session, "/out", key, qos);
+      registry.CreateSubscriber("std_msgs/msg/String", node, session, "/out", key, qos);
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second, 1);
   auto publisher = ros_peer->create_publisher<std_msgs::msg::String>("/out", rclcpp::QoS(10));
-  const auto count_of = [&](const std::string & text) {
-      const auto items = at_peer->Items();
-      return std::count(items.begin(), items.end(), StringPayload(text));
-    };
+  const auto count_of = [&](const std::string& text) {
+    const auto items = at_peer->Items();
+    return std::count(items.begin(), items.end(), StringPayload(text));
+  };
   // Repeat until both subscriptions and the peer have matched.
-  ASSERT_TRUE(
-    Eventually(
-      [&] {
-        publisher->publish(std_msgs::msg::String{"x"});
-        return Eventually([&] {return count_of("x") >= 2;}, std::chrono::milliseconds(50));
-      }));
+  ASSERT_TRUE(Eventually([&] {
+    publisher->publish(std_msgs::msg::String{"x"});
+    return Eventually([&] { return count_of("x") >= 2; }, std::chrono::milliseconds(50));
+  }));
 
   node->RemoveSubscriber(first);
   session.UndeclarePublisher(key);
   publisher->publish(std_msgs::msg::String{"y"});
-  EXPECT_TRUE(Eventually([&] {return count_of("y") >= 1;}));
+  EXPECT_TRUE(Eventually([&] { return count_of("y") >= 1; }));
 }
 
-TEST_F(BridgedChannels, RefusedDataKeyLeavesNoPublisherBehind)
-{
+TEST_F(BridgedChannels, RefusedDataKeyLeavesNoPublisherBehind) {
   try {
     registry.CreatePublisher("std_msgs/msg/Bool", node, session, "/ok", "qz/test/data//ok", qos);
     FAIL() << "no exception";
-  } catch (const zenoh::ZException & error) {
-    EXPECT_NE(
-      std::string(error.what()).find("Failed to construct KeyExpr from: qz/test/data//ok"),
-      std::string::npos) << error.what();
+  } catch (const zenoh::ZException& error) {
+    EXPECT_NE(std::string(error.what()).find("Failed to construct KeyExpr from: qz/test/data//ok"),
+              std::string::npos)
+        << error.what();
   }
   // The publisher made before the refusal is gone again; its id stays used.
   EXPECT_THROW(node->Publish(0, std_msgs::msg::Bool{}), std::invalid_argument);
   EXPECT_EQ(
-    registry.CreatePublisher("std_msgs/msg/Bool", node, session, "/ok", DataKey("/ok"), qos), 1);
+      registry.CreatePublisher("std_msgs/msg/Bool", node, session, "/ok", DataKey("/ok"), qos), 1);
 }
 
 }  // namespace

@@ -10,10 +10,8 @@
 #include "FakeBridge.hpp"
 #include "WireBytes.hpp"
 
-namespace QzRos2Bridge
-{
-namespace
-{
+namespace QzRos2Bridge {
+namespace {
 
 using testing::FakeNode;
 using testing::FakeSession;
@@ -23,13 +21,12 @@ using Calls = std::vector<std::string>;
 
 const qz_zenoh::Ros2QoSConfig kQos;
 
-TEST(PublisherChannel, MakesTheRosPublisherBeforeSubscribingTheKey)
-{
+TEST(PublisherChannel, MakesTheRosPublisherBeforeSubscribingTheKey) {
   auto node = std::make_shared<FakeNode>();
   node->next_publisher_id = 4;
   FakeSession session;
   const std::int32_t id = CreatePublisherChannel<std_msgs::msg::Int64, qz_zenoh::Int64>(
-    node, session, "/count", "qz/b/data/count", kQos);
+      node, session, "/count", "qz/b/data/count", kQos);
 
   EXPECT_EQ(id, 4);
   EXPECT_EQ(node->calls, Calls{"AddPublisher /count -> 4"});
@@ -39,43 +36,40 @@ TEST(PublisherChannel, MakesTheRosPublisherBeforeSubscribingTheKey)
 
   session.subscriptions.at("qz/b/data/count")(FromHex("08 07"));
   ASSERT_EQ(node->published.size(), 1u);
-  EXPECT_EQ(std::any_cast<const std_msgs::msg::Int64 &>(node->published[0]).data, 7);
+  EXPECT_EQ(std::any_cast<const std_msgs::msg::Int64&>(node->published[0]).data, 7);
 }
 
-TEST(PublisherChannel, FailedSubscriptionRemovesThePublisherItMade)
-{
+TEST(PublisherChannel, FailedSubscriptionRemovesThePublisherItMade) {
   auto node = std::make_shared<FakeNode>();
   FakeSession session;
   session.fail_declare = true;
   try {
     CreatePublisherChannel<std_msgs::msg::Bool, qz_zenoh::Bool>(node, session, "/b", "k", kQos);
     FAIL() << "no exception";
-  } catch (const std::runtime_error & error) {
+  } catch (const std::runtime_error& error) {
     EXPECT_STREQ(error.what(), "Failed to declare Subscriber");
   }
   EXPECT_EQ(node->calls, (Calls{"AddPublisher /b -> 0", "RemovePublisher 0"}));
   EXPECT_EQ(node.use_count(), 1);
 }
 
-TEST(PublisherChannel, RejectedPublisherLeavesTheSessionAlone)
-{
+TEST(PublisherChannel, RejectedPublisherLeavesTheSessionAlone) {
   auto node = std::make_shared<FakeNode>();
   node->fail_add = true;
   FakeSession session;
   EXPECT_THROW(
-    (CreatePublisherChannel<std_msgs::msg::Bool, qz_zenoh::Bool>(node, session, "1x", "k", kQos)),
-    std::runtime_error);
+      (CreatePublisherChannel<std_msgs::msg::Bool, qz_zenoh::Bool>(node, session, "1x", "k", kQos)),
+      std::runtime_error);
   EXPECT_TRUE(session.calls.empty());
   EXPECT_EQ(node.use_count(), 1);
 }
 
-TEST(SubscriberChannel, DeclaresTheKeyBeforeSubscribingRos)
-{
+TEST(SubscriberChannel, DeclaresTheKeyBeforeSubscribingRos) {
   auto node = std::make_shared<FakeNode>();
   node->next_subscriber_id = 9;
   FakeSession session;
   const std::int32_t id = CreateSubscriberChannel<std_msgs::msg::Int32, qz_zenoh::Int32>(
-    node, session, "/n", "qz/b/data/n", kQos);
+      node, session, "/n", "qz/b/data/n", kQos);
 
   EXPECT_EQ(id, 9);
   EXPECT_EQ(session.calls, Calls{"DeclarePublisher qz/b/data/n"});
@@ -89,56 +83,53 @@ TEST(SubscriberChannel, DeclaresTheKeyBeforeSubscribingRos)
   EXPECT_EQ(ToHex(session.puts[0].bytes), "08 FF FF FF FF FF FF FF FF FF 01");
 }
 
-TEST(SubscriberChannel, RejectedSubscriptionReleasesOnlyItsOwnUse)
-{
+TEST(SubscriberChannel, RejectedSubscriptionReleasesOnlyItsOwnUse) {
   auto node = std::make_shared<FakeNode>();
   node->fail_add = true;
   FakeSession session;
-  EXPECT_THROW(
-    (CreateSubscriberChannel<std_msgs::msg::Bool, qz_zenoh::Bool>(node, session, "1x", "k", kQos)),
-    std::runtime_error);
+  EXPECT_THROW((CreateSubscriberChannel<std_msgs::msg::Bool, qz_zenoh::Bool>(node, session, "1x",
+                                                                             "k", kQos)),
+               std::runtime_error);
   EXPECT_EQ(session.calls, (Calls{"DeclarePublisher k", "UndeclarePublisher k"}));
 }
 
-TEST(SubscriberChannel, FailedDeclarationCreatesNothing)
-{
+TEST(SubscriberChannel, FailedDeclarationCreatesNothing) {
   auto node = std::make_shared<FakeNode>();
   FakeSession session;
   session.fail_declare = true;
-  EXPECT_THROW(
-    (CreateSubscriberChannel<std_msgs::msg::Bool, qz_zenoh::Bool>(node, session, "/b", "k", kQos)),
-    std::runtime_error);
+  EXPECT_THROW((CreateSubscriberChannel<std_msgs::msg::Bool, qz_zenoh::Bool>(node, session, "/b",
+                                                                             "k", kQos)),
+               std::runtime_error);
   EXPECT_EQ(session.calls, Calls{"DeclarePublisher k"});
   EXPECT_TRUE(node->calls.empty());
 }
 
 // Point and Vector3 channels put the same bytes and accept the same ones.
-TEST(Channels, PointAndVector3ShareTheWireVector3)
-{
+TEST(Channels, PointAndVector3ShareTheWireVector3) {
   auto node = std::make_shared<FakeNode>();
   FakeSession session;
-  const std::int32_t point_id = CreateSubscriberChannel<geometry_msgs::msg::Point,
-      qz_zenoh::Vector3>(node, session, "/p", "kp", kQos);
-  const std::int32_t vector_id = CreateSubscriberChannel<geometry_msgs::msg::Vector3,
-      qz_zenoh::Vector3>(node, session, "/v", "kv", kQos);
+  const std::int32_t point_id =
+      CreateSubscriberChannel<geometry_msgs::msg::Point, qz_zenoh::Vector3>(node, session, "/p",
+                                                                            "kp", kQos);
+  const std::int32_t vector_id =
+      CreateSubscriberChannel<geometry_msgs::msg::Vector3, qz_zenoh::Vector3>(node, session, "/v",
+                                                                              "kv", kQos);
   node->Deliver(point_id, geometry_msgs::msg::Point{1.0, 2.0, 3.0});
   node->Deliver(vector_id, geometry_msgs::msg::Vector3{1.0, 2.0, 3.0});
   ASSERT_EQ(session.puts.size(), 2u);
   EXPECT_EQ(session.puts[0].bytes, session.puts[1].bytes);
 
-  CreatePublisherChannel<geometry_msgs::msg::Point, qz_zenoh::Vector3>(
-    node, session, "/p", "kp", kQos);
-  CreatePublisherChannel<geometry_msgs::msg::Vector3, qz_zenoh::Vector3>(
-    node, session, "/v", "kv", kQos);
+  CreatePublisherChannel<geometry_msgs::msg::Point, qz_zenoh::Vector3>(node, session, "/p", "kp",
+                                                                       kQos);
+  CreatePublisherChannel<geometry_msgs::msg::Vector3, qz_zenoh::Vector3>(node, session, "/v", "kv",
+                                                                         kQos);
   session.subscriptions.at("kp")(session.puts[0].bytes);
   session.subscriptions.at("kv")(session.puts[0].bytes);
   ASSERT_EQ(node->published.size(), 2u);
-  EXPECT_EQ(
-    std::any_cast<const geometry_msgs::msg::Point &>(node->published[0]),
-    (geometry_msgs::msg::Point{1.0, 2.0, 3.0}));
-  EXPECT_EQ(
-    std::any_cast<const geometry_msgs::msg::Vector3 &>(node->published[1]),
-    (geometry_msgs::msg::Vector3{1.0, 2.0, 3.0}));
+  EXPECT_EQ(std::any_cast<const geometry_msgs::msg::Point&>(node->published[0]),
+            (geometry_msgs::msg::Point{1.0, 2.0, 3.0}));
+  EXPECT_EQ(std::any_cast<const geometry_msgs::msg::Vector3&>(node->published[1]),
+            (geometry_msgs::msg::Vector3{1.0, 2.0, 3.0}));
 }
 
 }  // namespace

@@ -15,40 +15,34 @@
 #include "Relays.hpp"
 #include "WireBytes.hpp"
 
-namespace QzRos2Bridge
-{
-namespace
-{
+namespace QzRos2Bridge {
+namespace {
 
 using ::testing::EndsWith;
-using ::testing::HasSubstr;
 using testing::FakeNode;
 using testing::FakeSession;
 using testing::FromHex;
+using ::testing::HasSubstr;
 using testing::ToHex;
 
-template<typename RosT, typename ProtoT>
-struct IntoRos
-{
+template <typename RosT, typename ProtoT>
+struct IntoRos {
   std::shared_ptr<FakeNode> node = std::make_shared<FakeNode>();
   std::int32_t id = 3;
 
   // Runs the relay on one payload and returns what it wrote on stderr.
-  std::string Relay(const std::string & payload)
-  {
+  std::string Relay(const std::string& payload) {
     ::testing::internal::CaptureStderr();
     ZenohToRosRelay<RosT, ProtoT, FakeNode>{node, id}(payload);
     return ::testing::internal::GetCapturedStderr();
   }
 
-  const RosT & Published(std::size_t index = 0) const
-  {
-    return std::any_cast<const RosT &>(node->published.at(index));
+  const RosT& Published(std::size_t index = 0) const {
+    return std::any_cast<const RosT&>(node->published.at(index));
   }
 };
 
-TEST(ZenohToRosRelay, EmptyPayloadPublishesDefaults)
-{
+TEST(ZenohToRosRelay, EmptyPayloadPublishesDefaults) {
   IntoRos<std_msgs::msg::Bool, qz_zenoh::Bool> boolean;
   EXPECT_EQ(boolean.Relay(""), "");
   EXPECT_FALSE(boolean.Published().data);
@@ -67,8 +61,7 @@ TEST(ZenohToRosRelay, EmptyPayloadPublishesDefaults)
   EXPECT_EQ(imu.Published(), expected);
 }
 
-TEST(ZenohToRosRelay, StampIsTheNodeClockNotTheWireTime)
-{
+TEST(ZenohToRosRelay, StampIsTheNodeClockNotTheWireTime) {
   IntoRos<sensor_msgs::msg::Temperature, qz_zenoh::Temperature> relay;
   relay.node->stamp.sec = 1000;
   relay.node->stamp.nanosec = 1;
@@ -80,15 +73,13 @@ TEST(ZenohToRosRelay, StampIsTheNodeClockNotTheWireTime)
   EXPECT_EQ(relay.node->clock_reads, 1);
 }
 
-TEST(ZenohToRosRelay, UInt8KeepsLowBits)
-{
+TEST(ZenohToRosRelay, UInt8KeepsLowBits) {
   IntoRos<std_msgs::msg::UInt8, qz_zenoh::UInt8> relay;
   relay.Relay(FromHex("08 AC 02"));
   EXPECT_EQ(relay.Published().data, 44);
 }
 
-TEST(ZenohToRosRelay, MalformedPayloadIsDroppedAndTheNextOneGoesThrough)
-{
+TEST(ZenohToRosRelay, MalformedPayloadIsDroppedAndTheNextOneGoesThrough) {
   IntoRos<std_msgs::msg::Int32, qz_zenoh::Int32> relay;
   relay.id = 12;
   EXPECT_EQ(relay.Relay(FromHex("08")), "[Bridge] protobuf parse error on publisher [12]\n");
@@ -101,36 +92,31 @@ TEST(ZenohToRosRelay, MalformedPayloadIsDroppedAndTheNextOneGoesThrough)
 
 // The parser counts in int: a view of 2^31 bytes or more must be refused
 // before anything reads it (here only its first byte exists).
-TEST(ZenohToRosRelay, PayloadTooLongForTheParserIsRefusedUnread)
-{
+TEST(ZenohToRosRelay, PayloadTooLongForTheParserIsRefusedUnread) {
   auto node = std::make_shared<FakeNode>();
   const char byte = 0;
   const std::string_view huge(&byte, static_cast<std::size_t>(INT_MAX) + 1);
   ::testing::internal::CaptureStderr();
   ZenohToRosRelay<std_msgs::msg::Empty, qz_zenoh::Empty, FakeNode>{node, 1}(huge);
-  EXPECT_EQ(
-    ::testing::internal::GetCapturedStderr(), "[Bridge] protobuf parse error on publisher [1]\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "[Bridge] protobuf parse error on publisher [1]\n");
   EXPECT_TRUE(node->published.empty());
 }
 
-TEST(ZenohToRosRelay, IllFormedUtf8FailsTheParse)
-{
+TEST(ZenohToRosRelay, IllFormedUtf8FailsTheParse) {
   IntoRos<std_msgs::msg::String, qz_zenoh::String> relay;
   // The protobuf runtime writes its own complaint first.
-  EXPECT_THAT(
-    relay.Relay(FromHex("0A 01 FF")),
-    EndsWith("[Bridge] protobuf parse error on publisher [3]\n"));
+  EXPECT_THAT(relay.Relay(FromHex("0A 01 FF")),
+              EndsWith("[Bridge] protobuf parse error on publisher [3]\n"));
   EXPECT_TRUE(relay.node->published.empty());
 }
 
-TEST(ZenohToRosRelay, PublishFailureIsReportedWithTheNodesText)
-{
+TEST(ZenohToRosRelay, PublishFailureIsReportedWithTheNodesText) {
   IntoRos<std_msgs::msg::Bool, qz_zenoh::Bool> relay;
   relay.id = -2;
   relay.node->publish_error = true;
-  EXPECT_EQ(
-    relay.Relay(FromHex("08 01")),
-    "[Bridge] publish error [-2]: Publisher ID -2 not found\n");
+  EXPECT_EQ(relay.Relay(FromHex("08 01")),
+            "[Bridge] publish error [-2]: Publisher ID -2 not found\n");
 
   relay.node->publish_error = false;
   EXPECT_EQ(relay.Relay(FromHex("08 01")), "");
@@ -138,14 +124,12 @@ TEST(ZenohToRosRelay, PublishFailureIsReportedWithTheNodesText)
 }
 
 // A point whose time_from_start cannot be a Duration is dropped, not cast.
-TEST(ZenohToRosRelay, TrajectoryPointWithoutDurationFormIsDropped)
-{
+TEST(ZenohToRosRelay, TrajectoryPointWithoutDurationFormIsDropped) {
   IntoRos<trajectory_msgs::msg::JointTrajectoryPoint, qz_zenoh::JointTrajectoryPoint> relay;
   qz_zenoh::JointTrajectoryPoint wire;
   wire.set_time_from_start(std::numeric_limits<double>::infinity());
-  EXPECT_EQ(
-    relay.Relay(wire.SerializeAsString()),
-    "[Bridge] publish error [3]: time_from_start inf s has no Duration form\n");
+  EXPECT_EQ(relay.Relay(wire.SerializeAsString()),
+            "[Bridge] publish error [3]: time_from_start inf s has no Duration form\n");
   EXPECT_TRUE(relay.node->published.empty());
 
   wire.set_time_from_start(-0.5);
@@ -157,17 +141,15 @@ TEST(ZenohToRosRelay, TrajectoryPointWithoutDurationFormIsDropped)
 
 // Hostile payloads on every builtin type: each is either published or
 // dropped with the parse-failure line, never anything worse.
-struct FeedHostilePayloads
-{
+struct FeedHostilePayloads {
   std::vector<std::string> payloads;
   int types = 0;
 
-  template<typename RosT, typename ProtoT>
-  void Register(const std::string & type_name)
-  {
+  template <typename RosT, typename ProtoT>
+  void Register(const std::string& type_name) {
     SCOPED_TRACE(type_name);
     ++types;
-    for (const std::string & payload : payloads) {
+    for (const std::string& payload : payloads) {
       SCOPED_TRACE(ToHex(payload));
       IntoRos<RosT, ProtoT> relay;
       const std::string written = relay.Relay(payload);
@@ -180,17 +162,16 @@ struct FeedHostilePayloads
   }
 };
 
-TEST(ZenohToRosRelay, HostilePayloadsNeverCrashAnyType)
-{
+TEST(ZenohToRosRelay, HostilePayloadsNeverCrashAnyType) {
   FeedHostilePayloads feed;
-  for (const char * hex : {
-      "FF", "08 FF FF FF FF FF FF FF FF FF FF 01",  // overlong varint
-      "0A FF FF FF FF 0F",                         // length far beyond the payload
-      "0A 05 01",                                  // length one byte short
-      "1A 02 0A 05",                               // nested length beyond its parent
-      "0B 0C", "00", "09 00 00",                   // groups, field 0, cut double
-      "52 03 00 00 80", "1A 07 00 00 00 00 00 00 F0",  // packed lists not a whole element
-      "12 02 C3 28"})                              // ill-formed UTF-8 in field 2
+  for (const char* hex :
+       {"FF", "08 FF FF FF FF FF FF FF FF FF FF 01",     // overlong varint
+        "0A FF FF FF FF 0F",                             // length far beyond the payload
+        "0A 05 01",                                      // length one byte short
+        "1A 02 0A 05",                                   // nested length beyond its parent
+        "0B 0C", "00", "09 00 00",                       // groups, field 0, cut double
+        "52 03 00 00 80", "1A 07 00 00 00 00 00 00 F0",  // packed lists not a whole element
+        "12 02 C3 28"})                                  // ill-formed UTF-8 in field 2
   {
     feed.payloads.push_back(FromHex(hex));
   }
@@ -212,9 +193,8 @@ TEST(ZenohToRosRelay, HostilePayloadsNeverCrashAnyType)
   EXPECT_EQ(feed.types, 27);
 }
 
-template<typename RosT, typename ProtoT>
-std::string OutOfRos(const RosT & message)
-{
+template <typename RosT, typename ProtoT>
+std::string OutOfRos(const RosT& message) {
   FakeSession session;
   RosToZenohRelay<RosT, ProtoT, FakeSession>{session, "qz/b/data/t"}(message);
   EXPECT_EQ(session.puts.size(), 1u);
@@ -222,26 +202,22 @@ std::string OutOfRos(const RosT & message)
   return ToHex(session.puts.at(0).bytes);
 }
 
-TEST(RosToZenohRelay, PutsTheSerializedMessageOnItsKey)
-{
+TEST(RosToZenohRelay, PutsTheSerializedMessageOnItsKey) {
   EXPECT_EQ((OutOfRos<std_msgs::msg::Empty, qz_zenoh::Empty>({})), "");
-  EXPECT_EQ(
-    (OutOfRos<std_msgs::msg::Int32, qz_zenoh::Int32>(std_msgs::msg::Int32{-1})),
-    "08 FF FF FF FF FF FF FF FF FF 01");
+  EXPECT_EQ((OutOfRos<std_msgs::msg::Int32, qz_zenoh::Int32>(std_msgs::msg::Int32{-1})),
+            "08 FF FF FF FF FF FF FF FF FF 01");
 
   sensor_msgs::msg::Range range;
   range.header.stamp.sec = -1;
   range.header.stamp.nanosec = 500000000;
-  EXPECT_EQ(
-    (OutOfRos<sensor_msgs::msg::Range, qz_zenoh::Range>(range)),
-    "09 00 00 00 00 00 00 E0 BF");
+  EXPECT_EQ((OutOfRos<sensor_msgs::msg::Range, qz_zenoh::Range>(range)),
+            "09 00 00 00 00 00 00 E0 BF");
 }
 
-TEST(RosToZenohRelay, IllFormedUtf8StillGoesOut)
-{
+TEST(RosToZenohRelay, IllFormedUtf8StillGoesOut) {
   ::testing::internal::CaptureStderr();
   const std::string hex =
-    OutOfRos<std_msgs::msg::String, qz_zenoh::String>(std_msgs::msg::String{"\xFF"});
+      OutOfRos<std_msgs::msg::String, qz_zenoh::String>(std_msgs::msg::String{"\xFF"});
   const std::string complaint = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(hex, "0A 01 FF");
   EXPECT_THAT(complaint, HasSubstr("qz_zenoh.String.value"));

@@ -16,19 +16,15 @@
 #include "QzRosNode.hpp"
 #include "SampleMessages.hpp"
 
-namespace QzRos2Bridge
-{
-namespace
-{
+namespace QzRos2Bridge {
+namespace {
 
 using testing::FakeSession;
 
 // Repeats `act` and spins until `done`, for at most ten seconds: a message
 // sent before discovery has matched the two ends is simply lost.
-bool SpinUntil(
-  rclcpp::Executor & executor, const std::function<bool()> & done,
-  const std::function<void()> & act)
-{
+bool SpinUntil(rclcpp::Executor& executor, const std::function<bool()>& done,
+               const std::function<void()>& act) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   // A signal shuts ROS down: stop waiting then too.
   while (std::chrono::steady_clock::now() < deadline && rclcpp::ok()) {
@@ -44,22 +40,19 @@ bool SpinUntil(
   return false;
 }
 
-template<typename RosT, typename ProtoT>
-std::string WireBytesOf(const RosT & message)
-{
+template <typename RosT, typename ProtoT>
+std::string WireBytesOf(const RosT& message) {
   ProtoT wire;
   ToProto(message, wire);
   return wire.SerializeAsString();
 }
 
-class RosChannels : public ::testing::Test
-{
-protected:
-  static void SetUpTestSuite() {rclcpp::init(0, nullptr);}
-  static void TearDownTestSuite() {rclcpp::shutdown();}
+class RosChannels : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { rclcpp::init(0, nullptr); }
+  static void TearDownTestSuite() { rclcpp::shutdown(); }
 
-  void SetUp() override
-  {
+  void SetUp() override {
     node = std::make_shared<QzRosNode>();
     peer = std::make_shared<rclcpp::Node>("peer");
     executor.add_node(node);
@@ -75,17 +68,15 @@ protected:
 
 // For each builtin pair: a payload relayed into ROS reaches a peer
 // subscription, and a peer message reaches the session as the wire bytes.
-struct RelayEveryType
-{
+struct RelayEveryType {
   std::shared_ptr<QzRosNode> node;
   std::shared_ptr<rclcpp::Node> peer;
-  FakeSession & session;
-  rclcpp::Executor & executor;
+  FakeSession& session;
+  rclcpp::Executor& executor;
   int index = 0;
 
-  template<typename RosT, typename ProtoT>
-  void Register(const std::string & type_name)
-  {
+  template <typename RosT, typename ProtoT>
+  void Register(const std::string& type_name) {
     if (::testing::Test::HasFatalFailure()) {
       return;  // one broken direction would otherwise cost ten seconds per type
     }
@@ -97,18 +88,16 @@ struct RelayEveryType
 
     std::vector<RosT> received;
     auto subscription = peer->create_subscription<RosT>(
-      topic, rclcpp::QoS(10), [&received](std::shared_ptr<RosT> message) {
-        received.push_back(*message);
-      });
-    const std::int32_t publisher_id =
-      CreatePublisherChannel<RosT, ProtoT, QzRosNode, FakeSession>(
-      node, session, topic, key, qos);
+        topic, rclcpp::QoS(10),
+        [&received](std::shared_ptr<RosT> message) { received.push_back(*message); });
+    const std::int32_t publisher_id = CreatePublisherChannel<RosT, ProtoT, QzRosNode, FakeSession>(
+        node, session, topic, key, qos);
     const std::string payload = WireBytesOf<RosT, ProtoT>(sample);
     ASSERT_TRUE(SpinUntil(
-        executor, [&] {return !received.empty();},
-        [&] {session.subscriptions.at(key)(payload);}));
+        executor, [&] { return !received.empty(); },
+        [&] { session.subscriptions.at(key)(payload); }));
     RosT arrived = received.front();
-    if constexpr (requires {arrived.header.stamp;}) {
+    if constexpr (requires { arrived.header.stamp; }) {
       EXPECT_GT(arrived.header.stamp.sec, 0) << "stamp not from the node clock";
       arrived.header.stamp = sample.header.stamp;
     }
@@ -117,35 +106,33 @@ struct RelayEveryType
 
     const std::size_t puts_before = session.puts.size();
     auto publisher = peer->create_publisher<RosT>(topic + "_out", rclcpp::QoS(10));
-    CreateSubscriberChannel<RosT, ProtoT, QzRosNode, FakeSession>(
-      node, session, topic + "_out", key + "_out", qos);
+    CreateSubscriberChannel<RosT, ProtoT, QzRosNode, FakeSession>(node, session, topic + "_out",
+                                                                  key + "_out", qos);
     ASSERT_TRUE(SpinUntil(
-        executor, [&] {return session.puts.size() > puts_before;},
-        [&] {publisher->publish(sample);}));
+        executor, [&] { return session.puts.size() > puts_before; },
+        [&] { publisher->publish(sample); }));
     EXPECT_EQ(session.puts.back().key, key + "_out");
     EXPECT_EQ(session.puts.back().bytes, payload);
     node->RemovePublisher(publisher_id);
   }
 };
 
-TEST_F(RosChannels, EveryBuiltinTypeTravelsBothWays)
-{
+TEST_F(RosChannels, EveryBuiltinTypeTravelsBothWays) {
   RelayEveryType relay{node, peer, session, executor};
   RegisterBuiltinTypesIn(relay);
   EXPECT_EQ(relay.index, 27);
 }
 
-TEST_F(RosChannels, SampleAfterThePublisherWasRemovedReportsTheNodesText)
-{
-  const std::int32_t id = CreatePublisherChannel<std_msgs::msg::Bool, qz_zenoh::Bool,
-      QzRosNode, FakeSession>(node, session, "/gone", "qz/test/data/gone", qos);
+TEST_F(RosChannels, SampleAfterThePublisherWasRemovedReportsTheNodesText) {
+  const std::int32_t id =
+      CreatePublisherChannel<std_msgs::msg::Bool, qz_zenoh::Bool, QzRosNode, FakeSession>(
+          node, session, "/gone", "qz/test/data/gone", qos);
   node->RemovePublisher(id);
   ::testing::internal::CaptureStderr();
   session.subscriptions.at("qz/test/data/gone")("");
-  EXPECT_EQ(
-    ::testing::internal::GetCapturedStderr(),
-    "[Bridge] publish error [" + std::to_string(id) + "]: Publisher ID " + std::to_string(id) +
-    " not found\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[Bridge] publish error [" +
+                                                          std::to_string(id) + "]: Publisher ID " +
+                                                          std::to_string(id) + " not found\n");
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ class RunningSession : public ::testing::Test {
     InstallHandlers();
     ASSERT_TRUE(session_->Start(ListenConfig(port_)));
     peer_ = std::make_unique<TestPeer>(port_);
-    ASSERT_FALSE(peer_->GetUntilAnswered(Key("/control/info")).empty()) << "the peer never reached the session";
+    ASSERT_FALSE(peer_->GetUntilAnswered(Key("/control/info")).empty())
+        << "the peer never reached the session";
   }
 
   void TearDown() override {

@@ -93,10 +93,12 @@ class Inbox {
 
 class TestPeer {
  public:
-  explicit TestPeer(int port) : session_(zenoh::Session::open(zenoh::Config::from_str(ConnectConfig(port)))) {}
+  explicit TestPeer(int port)
+      : session_(zenoh::Session::open(zenoh::Config::from_str(ConnectConfig(port)))) {}
 
   // One query; all replies once the query is final.
-  std::vector<PeerReply> Get(const std::string& key, std::optional<std::string> payload = std::nullopt,
+  std::vector<PeerReply> Get(const std::string& key,
+                             std::optional<std::string> payload = std::nullopt,
                              zenoh::QueryTarget target = Z_QUERY_TARGET_DEFAULT) {
     struct State {
       std::mutex mutex;
@@ -149,7 +151,8 @@ class TestPeer {
   }
 
   // Puts until `done` holds: the subscriber's declaration travels asynchronously.
-  bool PutUntil(const std::string& key, const std::string& bytes, const std::function<bool()>& done) {
+  bool PutUntil(const std::string& key, const std::string& bytes,
+                const std::function<bool()>& done) {
     for (int attempt = 0; attempt < 400; ++attempt) {
       Put(key, bytes);
       if (Eventually(done, std::chrono::milliseconds(25))) return true;
@@ -160,7 +163,8 @@ class TestPeer {
   // Subscribes on the key; every payload received goes to the inbox.
   void Subscribe(const std::string& key, std::shared_ptr<Inbox<std::string>> inbox) {
     subscribers_.push_back(session_.declare_subscriber(
-        zenoh::KeyExpr(key), [inbox](const zenoh::Sample& sample) { inbox->Push(sample.get_payload().as_string()); },
+        zenoh::KeyExpr(key),
+        [inbox](const zenoh::Sample& sample) { inbox->Push(sample.get_payload().as_string()); },
         [] {}));
   }
 

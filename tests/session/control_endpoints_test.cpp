@@ -12,7 +12,8 @@ using namespace session_test;
 
 namespace {
 
-std::string CreateBytes(std::uint32_t request_id, const std::string& topic, const std::string& msg_type) {
+std::string CreateBytes(std::uint32_t request_id, const std::string& topic,
+                        const std::string& msg_type) {
   // Both create messages share one wire layout.
   qz_zenoh::ControlCreatePublisher request;
   request.set_request_id(request_id);
@@ -55,8 +56,9 @@ class ChannelEndpoints : public RunningSession, public ::testing::WithParamInter
     auto calls = calls_;
     auto create = [calls](const std::string& kind, auto& request) {
       if (request.topic_name() == "throw") throw std::runtime_error("handler failed: boom");
-      calls->Push(kind + " create " + std::to_string(request.request_id()) + " " + request.topic_name() + " " +
-                  request.msg_type() + " " + request.qos().reliability() + "/" + std::to_string(request.qos().depth()));
+      calls->Push(kind + " create " + std::to_string(request.request_id()) + " " +
+                  request.topic_name() + " " + request.msg_type() + " " +
+                  request.qos().reliability() + "/" + std::to_string(request.qos().depth()));
       return Response(request.request_id(), 101);
     };
     auto remove = [calls](const std::string& kind, std::uint32_t request_id, std::uint32_t id) {
@@ -93,12 +95,12 @@ TEST_P(ChannelEndpoints, DecodesAndDispatchesToTheHandler) {
   const std::vector<DispatchCase> cases = {
       {"create", CreateBytes(7, "/chatter", "std_msgs/msg/String"),
        kind + " create 7 /chatter std_msgs/msg/String reliable/5", Response(7, 101)},
-      {"type is the handler's affair", CreateBytes(8, "/t", "no/such/Type"), kind + " create 8 /t no/such/Type reliable/5",
-       Response(8, 101)},
+      {"type is the handler's affair", CreateBytes(8, "/t", "no/such/Type"),
+       kind + " create 8 /t no/such/Type reliable/5", Response(8, 101)},
       {"remove", RemoveBytes(9, 42), kind + " remove 9 42", Response(9, 42)},
       {"empty payload: remove of id 0", std::string(), kind + " remove 0 0", Response(0, 0)},
-      {"create with empty topic is a remove", CreateBytes(11, "", "std_msgs/msg/String"), kind + " remove 11 0",
-       Response(11, 0)},
+      {"create with empty topic is a remove", CreateBytes(11, "", "std_msgs/msg/String"),
+       kind + " remove 11 0", Response(11, 0)},
   };
   for (const auto& c : cases) {
     const std::size_t before = calls_->Size();
@@ -128,7 +130,8 @@ TEST_P(ChannelEndpoints, FailuresBecomeErrorRepliesAndReachNoHandler) {
       {"no payload", std::nullopt, "missing payload", false},
       {"ill-formed UTF-8 in the topic", bad_utf8_create, "malformed request", true},
       {"not protobuf at all", std::string("\xff\xff\xff\xff", 4), "malformed request", true},
-      {"truncated create", CreateBytes(5, "/chatter", "std_msgs/msg/String").substr(0, 6), "malformed request", true},
+      {"truncated create", CreateBytes(5, "/chatter", "std_msgs/msg/String").substr(0, 6),
+       "malformed request", true},
       {"create handler raises", CreateBytes(12, "throw", "x"), "handler failed: boom", true},
       {"remove handler raises", RemoveBytes(13, 666), "no such id", true},
   };
@@ -141,7 +144,8 @@ TEST_P(ChannelEndpoints, FailuresBecomeErrorRepliesAndReachNoHandler) {
     EXPECT_FALSE(replies[0].ok) << c.what;
     EXPECT_EQ(replies[0].bytes, c.error_reply) << c.what;
     EXPECT_EQ(calls_->Size(), before) << c.what;
-    const std::string line = "[ZenohSession] control/" + kind + " queryable error: " + c.error_reply + "\n";
+    const std::string line =
+        "[ZenohSession] control/" + kind + " queryable error: " + c.error_reply + "\n";
     if (c.line) {
       EXPECT_THAT(err, HasSubstr(line)) << c.what;
     } else {
@@ -157,22 +161,28 @@ TEST_P(ChannelEndpoints, AQueryMatchingByWildcardIsAnsweredOnTheEndpointKey) {
   EXPECT_EQ(replies[0].bytes, Serialized(Response(21, 3)));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothEndpoints, ChannelEndpoints, ::testing::Values("publisher", "subscriber"));
+INSTANTIATE_TEST_SUITE_P(BothEndpoints, ChannelEndpoints,
+                         ::testing::Values("publisher", "subscriber"));
 
-class EndpointsWithoutHandlers : public RunningSession, public ::testing::WithParamInterface<std::string> {};
+class EndpointsWithoutHandlers : public RunningSession,
+                                 public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(EndpointsWithoutHandlers, AnswerNoHandlerWithTheRequestId) {
   const std::string endpoint = Key("/control/" + GetParam());
   for (const auto& [payload, request_id] : std::vector<std::pair<std::string, std::uint32_t>>{
-           {CreateBytes(31, "/chatter", "std_msgs/msg/String"), 31}, {RemoveBytes(32, 4), 32}, {std::string(), 0}}) {
+           {CreateBytes(31, "/chatter", "std_msgs/msg/String"), 31},
+           {RemoveBytes(32, 4), 32},
+           {std::string(), 0}}) {
     const auto replies = peer_->Get(endpoint, payload);
     ASSERT_EQ(replies.size(), 1U);
     EXPECT_TRUE(replies[0].ok);
-    EXPECT_EQ(replies[0].bytes, Serialized(QzRos2Bridge::MakeErrorResponse(request_id, "no handler")));
+    EXPECT_EQ(replies[0].bytes,
+              Serialized(QzRos2Bridge::MakeErrorResponse(request_id, "no handler")));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothEndpoints, EndpointsWithoutHandlers, ::testing::Values("publisher", "subscriber"));
+INSTANTIATE_TEST_SUITE_P(BothEndpoints, EndpointsWithoutHandlers,
+                         ::testing::Values("publisher", "subscriber"));
 
 TEST(MakeErrorResponse, FillsEveryField) {
   const auto response = QzRos2Bridge::MakeErrorResponse(4294967295U, "no handler");

@@ -5,10 +5,10 @@
 
 #include "SessionFixture.hpp"
 
-using ::testing::Each;
-using ::testing::HasSubstr;
 using QzRos2Bridge::PayloadCallback;
 using QzRos2Bridge::ZenohSession;
+using ::testing::Each;
+using ::testing::HasSubstr;
 using namespace session_test;
 
 namespace {
@@ -56,7 +56,8 @@ TEST_F(DataKeys, SharedKeyFeedsTheOldestLiveChannelOnly) {
   auto second_token = std::make_shared<int>(0);
   const std::weak_ptr<int> second_alive = second_token;
   session_->AddSubscription(key, Recorder(first), 10);
-  session_->AddSubscription(key, [second, second_token](std::string_view b) { second->Push(std::string(b)); }, 11);
+  session_->AddSubscription(
+      key, [second, second_token](std::string_view b) { second->Push(std::string(b)); }, 11);
   second_token.reset();
   session_->AddSubscription(key, Recorder(third), 12);
 
@@ -125,17 +126,21 @@ TEST_F(DataKeys, PublisherStaysUntilItsLastUseIsReleased) {
   session_->Publish(key, "b");
   session_->UndeclarePublisher(key);  // nothing left to release: silent
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "[ZenohSession] Publish: no publisher declared for " + key + "\n"
-            "[ZenohSession] Publish: no publisher declared for " + key + "\n");
+            "[ZenohSession] Publish: no publisher declared for " + key +
+                "\n"
+                "[ZenohSession] Publish: no publisher declared for " +
+                key + "\n");
 }
 
 TEST_F(DataKeys, RefusedKeysRaiseAndEnterNothing) {
   for (const std::string& key : {Key("/data/trailing/"), Key("/data//empty"), Key("/data/#hash")}) {
     try {
-      session_->AddSubscription(key, [](std::string_view) {}, 1);
+      session_->AddSubscription(
+          key, [](std::string_view) {}, 1);
       ADD_FAILURE() << "accepted " << key;
     } catch (const zenoh::ZException& error) {
-      EXPECT_EQ(std::string(error.what()), "Failed to construct KeyExpr from: " + key + "(Error code: -1 )");
+      EXPECT_EQ(std::string(error.what()),
+                "Failed to construct KeyExpr from: " + key + "(Error code: -1 )");
     }
     EXPECT_THROW(session_->DeclarePublisher(key), zenoh::ZException);
     ::testing::internal::CaptureStderr();
@@ -184,11 +189,13 @@ TEST(DataKeysBeforeStart, QueuedDeclarationsAreMadeByStartInOrder) {
 TEST(DataKeysBeforeStart, AQueuedKeyThatIsRefusedFailsTheStart) {
   ZenohSession session;
   session.SetInfo(TestInfo("refused"));
-  session.AddSubscription("qz/refused/data/", [](std::string_view) {}, 1);
+  session.AddSubscription(
+      "qz/refused/data/", [](std::string_view) {}, 1);
   ::testing::internal::CaptureStderr();
   const bool started = session.Start(ListenConfig(FreePort()));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "[ZenohSession] Failed to start: Failed to construct KeyExpr from: qz/refused/data/(Error code: -1 )\n");
+            "[ZenohSession] Failed to start: Failed to construct KeyExpr from: "
+            "qz/refused/data/(Error code: -1 )\n");
   EXPECT_FALSE(started);
   EXPECT_EQ(session.GetKeyPrefix(), "");
 }

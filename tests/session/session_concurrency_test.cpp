@@ -34,7 +34,8 @@ std::string RemoveBytes(std::uint32_t id) {
 
 std::uint32_t ResultId(const std::vector<PeerReply>& replies) {
   qz_zenoh::ControlResponse response;
-  if (replies.size() != 1 || !replies[0].ok || !response.ParseFromString(replies[0].bytes)) return 0;
+  if (replies.size() != 1 || !replies[0].ok || !response.ParseFromString(replies[0].bytes))
+    return 0;
   return response.result_id();
 }
 
@@ -47,12 +48,13 @@ class ConcurrentChannels : public RunningSession {
       const std::uint32_t id = next_id_.fetch_add(1);
       const std::string key = DataKey(r.topic_name());
       Remember(id, key);
-      session_->AddSubscription(key, [this](std::string_view) { samples_.fetch_add(1); },
-                                static_cast<std::int32_t>(id));
+      session_->AddSubscription(
+          key, [this](std::string_view) { samples_.fetch_add(1); }, static_cast<std::int32_t>(id));
       return Reply(id);
     });
     session_->SetRemovePublisherHandler([this](const qz_zenoh::ControlRemovePublisher& r) {
-      session_->RemoveSubscription(Forget(r.publisher_id()), static_cast<std::int32_t>(r.publisher_id()));
+      session_->RemoveSubscription(Forget(r.publisher_id()),
+                                   static_cast<std::int32_t>(r.publisher_id()));
       return Reply(r.publisher_id());
     });
     session_->SetCreateSubscriberHandler([this](const qz_zenoh::ControlCreateSubscriber& r) {
@@ -68,7 +70,9 @@ class ConcurrentChannels : public RunningSession {
     });
   }
 
-  std::string DataKey(const std::string& topic) const { return session_->GetKeyPrefix() + "/data" + topic; }
+  std::string DataKey(const std::string& topic) const {
+    return session_->GetKeyPrefix() + "/data" + topic;
+  }
 
   static qz_zenoh::ControlResponse Reply(std::uint32_t id) {
     qz_zenoh::ControlResponse response;
@@ -121,10 +125,13 @@ TEST_F(ConcurrentChannels, CreatesAndRemovesOnSharedKeysWhileDataFlows) {
       for (int i = 0; i < 15; ++i) {
         const std::string& topic = topics[static_cast<std::size_t>(i + c) % topics.size()];
         const std::uint32_t pub = ResultId(peer.Get(Key("/control/publisher"), CreateBytes(topic)));
-        const std::uint32_t sub = ResultId(peer.Get(Key("/control/subscriber"), CreateBytes(topic)));
+        const std::uint32_t sub =
+            ResultId(peer.Get(Key("/control/subscriber"), CreateBytes(topic)));
         if (pub == 0 || sub == 0) failures.fetch_add(1);
-        if (ResultId(peer.Get(Key("/control/publisher"), RemoveBytes(pub))) != pub) failures.fetch_add(1);
-        if (ResultId(peer.Get(Key("/control/subscriber"), RemoveBytes(sub))) != sub) failures.fetch_add(1);
+        if (ResultId(peer.Get(Key("/control/publisher"), RemoveBytes(pub))) != pub)
+          failures.fetch_add(1);
+        if (ResultId(peer.Get(Key("/control/subscriber"), RemoveBytes(sub))) != sub)
+          failures.fetch_add(1);
       }
     });
   }
@@ -139,7 +146,8 @@ TEST_F(ConcurrentChannels, CreatesAndRemovesOnSharedKeysWhileDataFlows) {
   ::testing::internal::CaptureStderr();
   for (const auto& topic : topics) session_->Publish(DataKey(topic), "late");
   std::string expected;
-  for (const auto& topic : topics) expected += "[ZenohSession] Publish: no publisher declared for " + DataKey(topic) + "\n";
+  for (const auto& topic : topics)
+    expected += "[ZenohSession] Publish: no publisher declared for " + DataKey(topic) + "\n";
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), expected);
 }
 
@@ -151,7 +159,8 @@ class StopDuringRequests : public RunningSession {
     session_->SetCreatePublisherHandler([this](const qz_zenoh::ControlCreatePublisher& r) {
       entered_.fetch_add(1);
       while (!release_.load()) std::this_thread::yield();
-      session_->AddSubscription(session_->GetKeyPrefix() + "/data" + r.topic_name(), [](std::string_view) {}, 1);
+      session_->AddSubscription(
+          session_->GetKeyPrefix() + "/data" + r.topic_name(), [](std::string_view) {}, 1);
       session_->DeclarePublisher(session_->GetKeyPrefix() + "/data" + r.topic_name());
       finished_.fetch_add(1);
       return qz_zenoh::ControlResponse();
@@ -163,7 +172,8 @@ class StopDuringRequests : public RunningSession {
 };
 
 TEST_F(StopDuringRequests, StopWaitsForNoLockHeldByAHandler) {
-  std::thread requester([&] { (void)peer_->Get(Key("/control/publisher"), CreateBytes("/in_flight")); });
+  std::thread requester(
+      [&] { (void)peer_->Get(Key("/control/publisher"), CreateBytes("/in_flight")); });
   ASSERT_TRUE(Eventually([&] { return entered_.load() == 1; }));
   std::thread stopper([&] { session_->Stop(); });
   // Let the handler reach the session lock while Stop is under way.
@@ -179,7 +189,8 @@ TEST_F(ConcurrentChannels, RemovingAChannelWhileSamplesArriveReleasesItsCallback
   auto token = std::make_shared<int>(0);
   const std::weak_ptr<int> alive = token;
   std::atomic<int> calls{0};
-  session_->AddSubscription(key, [token, &calls](std::string_view) { calls.fetch_add(1); }, 1);
+  session_->AddSubscription(
+      key, [token, &calls](std::string_view) { calls.fetch_add(1); }, 1);
   token.reset();
   ASSERT_TRUE(peer_->PutUntil(key, "x", [&] { return calls.load() > 0; }));
   std::atomic<bool> done{false};

@@ -9,9 +9,9 @@
 
 #include "SessionFixture.hpp"
 
+using QzRos2Bridge::ZenohSession;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using QzRos2Bridge::ZenohSession;
 using namespace session_test;
 
 namespace {
@@ -43,7 +43,8 @@ TEST(SessionLifecycle, StartedLineIgnoresTheConfiguredMode) {
   ::testing::internal::CaptureStdout();
   EXPECT_TRUE(session.Start(ConnectConfig(port)));
   session.Stop();
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[ZenohSession] Started (peer mode)\n[ZenohSession] Stopped\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "[ZenohSession] Started (peer mode)\n[ZenohSession] Stopped\n");
 }
 
 TEST(SessionLifecycle, DestructionStopsARunningSessionOnceOnly) {
@@ -59,9 +60,7 @@ TEST(SessionLifecycle, DestructionStopsARunningSessionOnceOnly) {
     EXPECT_TRUE(session.Start(ListenConfig(FreePort())));
     session.Stop();
   }
-  {
-    ZenohSession never_started;
-  }
+  { ZenohSession never_started; }
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "[ZenohSession] Started (peer mode)\n[ZenohSession] Stopped\n"
             "[ZenohSession] Started (peer mode)\n[ZenohSession] Stopped\n");
@@ -77,13 +76,17 @@ TEST(SessionLifecycle, FailedStartsReportAndResetTheState) {
   const std::string leading_blank = " {\"mode\":\"peer\"}";
   const std::vector<FailedStart> cases = {
       {"{listen: {endpoints: 'tcp/127.0.0.1:1'}}",
-       "[ZenohSession] Failed to start: Failed to create config from: {listen: {endpoints: 'tcp/127.0.0.1:1'}}"
+       "[ZenohSession] Failed to start: Failed to create config from: {listen: {endpoints: "
+       "'tcp/127.0.0.1:1'}}"
        "(Error code: -2 )\n"},
-      {"{mode: 'peer'", "[ZenohSession] Failed to start: Failed to create config from: {mode: 'peer'(Error code: -2 )\n"},
-      {missing, "[ZenohSession] Failed to start: Failed to create config from: " + missing + "(Error code: -3 )\n"},
+      {"{mode: 'peer'",
+       "[ZenohSession] Failed to start: Failed to create config from: {mode: 'peer'(Error code: -2 "
+       ")\n"},
+      {missing, "[ZenohSession] Failed to start: Failed to create config from: " + missing +
+                    "(Error code: -3 )\n"},
       // Not starting with '{': a path, even when JSON follows a blank.
-      {leading_blank, "[ZenohSession] Failed to start: Failed to create config from: " + leading_blank +
-                          "(Error code: -2 )\n"},
+      {leading_blank, "[ZenohSession] Failed to start: Failed to create config from: " +
+                          leading_blank + "(Error code: -2 )\n"},
   };
   for (const auto& c : cases) {
     ZenohSession session;
@@ -141,7 +144,8 @@ TEST_F(Endpoints, InfoAnswersTheStoredInfoWhateverTheQueryCarries) {
   TestInfo("3f2a5c1e-0b7d-4e8a-9c61-2d4f8e7a1b90").SerializeToString(&expected);
   ::testing::internal::CaptureStdout();
   std::vector<std::vector<PeerReply>> answers;
-  for (const auto& payload : std::vector<std::optional<std::string>>{std::nullopt, std::string(), std::string("junk")}) {
+  for (const auto& payload :
+       std::vector<std::optional<std::string>>{std::nullopt, std::string(), std::string("junk")}) {
     answers.push_back(peer_->Get(Key("/control/info"), payload));
   }
   const std::string out = ::testing::internal::GetCapturedStdout();
@@ -160,7 +164,8 @@ TEST_F(Endpoints, InfoAnswersTheStoredInfoWhateverTheQueryCarries) {
 TEST_F(Endpoints, ShutdownWithoutHandlerOnlyAnswers) {
   ::testing::internal::CaptureStdout();
   const auto replies = peer_->Get(Key("/control/shutdown"), std::string("ignored"));
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[ZenohSession] Shutdown requested via Zenoh\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "[ZenohSession] Shutdown requested via Zenoh\n");
   ASSERT_EQ(replies.size(), 1U);
   EXPECT_TRUE(replies[0].ok);
   EXPECT_EQ(replies[0].bytes, "ok");
@@ -172,7 +177,8 @@ TEST_F(Endpoints, OnlyTheInfoEndpointIsComplete) {
   EXPECT_EQ(peer_->Get(Key("/control/info"), std::nullopt, Z_QUERY_TARGET_ALL_COMPLETE).size(), 1U);
   ::testing::internal::CaptureStdout();
   for (const char* suffix : {"/control/publisher", "/control/subscriber", "/control/shutdown"}) {
-    EXPECT_TRUE(peer_->Get(Key(suffix), std::string(), Z_QUERY_TARGET_ALL_COMPLETE).empty()) << suffix;
+    EXPECT_TRUE(peer_->Get(Key(suffix), std::string(), Z_QUERY_TARGET_ALL_COMPLETE).empty())
+        << suffix;
   }
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
@@ -202,7 +208,8 @@ TEST_F(Endpoints, StartAfterStopServesTheSameKeysAndTheRequestsQueuedMeanwhile) 
 
   auto received = std::make_shared<Inbox<std::string>>();
   session_->AddSubscription(
-      data_key, [received](std::string_view bytes) { received->Push(std::string(bytes)); }, 1);  // queued
+      data_key, [received](std::string_view bytes) { received->Push(std::string(bytes)); },
+      1);  // queued
   ::testing::internal::CaptureStderr();
   session_->Publish(data_key, "dropped");  // stopped: nothing at all
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");

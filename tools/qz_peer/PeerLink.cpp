@@ -11,7 +11,8 @@ namespace {
 
 // Client mode: the bridge routes our queries and samples; nothing to discover.
 zenoh::Config PeerConfig(const std::string& connect_endpoint) {
-  return zenoh::Config::from_str(R"({"mode":"client","connect":{"endpoints":[")" + connect_endpoint +
+  return zenoh::Config::from_str(R"({"mode":"client","connect":{"endpoints":[")" +
+                                 connect_endpoint +
                                  R"("]},"scouting":{"multicast":{"enabled":false}}})");
 }
 

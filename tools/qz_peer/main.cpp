@@ -91,8 +91,8 @@ Options ParseOptions(int argc, char** argv) {
     } else if (arg == "--bridge") {
       options.bridge_id = value();
     } else if (arg == "--timeout") {
-      options.timeout = std::chrono::milliseconds(
-          static_cast<long long>(std::stod(value()) * 1000.0));
+      options.timeout =
+          std::chrono::milliseconds(static_cast<long long>(std::stod(value()) * 1000.0));
     } else if (arg == "--request-id") {
       options.request_id = ParseUnsigned(value(), arg);
     } else if (arg == "--reliability") {

@@ -4,29 +4,23 @@
 #include "HeaderConversions.hpp"
 #include "TimeConversions.hpp"
 
-namespace QzRos2Bridge
-{
-namespace
-{
+namespace QzRos2Bridge {
+namespace {
 
-template<typename Element, typename WireList>
-void ListToRos(const WireList & in, std::vector<Element> & out)
-{
+template <typename Element, typename WireList>
+void ListToRos(const WireList& in, std::vector<Element>& out) {
   out.assign(in.begin(), in.end());
 }
 
-template<typename Element, typename WireList>
-void ListToProto(const std::vector<Element> & in, WireList & out)
-{
+template <typename Element, typename WireList>
+void ListToProto(const std::vector<Element>& in, WireList& out) {
   out.Add(in.begin(), in.end());
 }
 
 }  // namespace
 
-void ToRos(
-  const qz_zenoh::BatteryState & in, sensor_msgs::msg::BatteryState & out,
-  const StampClock & clock)
-{
+void ToRos(const qz_zenoh::BatteryState& in, sensor_msgs::msg::BatteryState& out,
+           const StampClock& clock) {
   HeaderToRos(clock, out.header);
   out.voltage = in.voltage();
   out.temperature = in.temperature();
@@ -45,18 +39,15 @@ void ToRos(
   out.serial_number = in.serial_number();
 }
 
-void ToRos(const qz_zenoh::Imu & in, sensor_msgs::msg::Imu & out, const StampClock & clock)
-{
+void ToRos(const qz_zenoh::Imu& in, sensor_msgs::msg::Imu& out, const StampClock& clock) {
   HeaderToRos(clock, in.frame_id(), out.header);
   ToRos(in.orientation(), out.orientation);
   ToRos(in.angular_velocity(), out.angular_velocity);
   ToRos(in.linear_acceleration(), out.linear_acceleration);
 }
 
-void ToRos(
-  const qz_zenoh::JointState & in, sensor_msgs::msg::JointState & out,
-  const StampClock & clock)
-{
+void ToRos(const qz_zenoh::JointState& in, sensor_msgs::msg::JointState& out,
+           const StampClock& clock) {
   HeaderToRos(clock, out.header);
   ListToRos(in.name(), out.name);
   ListToRos(in.position(), out.position);
@@ -64,10 +55,8 @@ void ToRos(
   ListToRos(in.effort(), out.effort);
 }
 
-void ToRos(
-  const qz_zenoh::LaserScan & in, sensor_msgs::msg::LaserScan & out,
-  const StampClock & clock)
-{
+void ToRos(const qz_zenoh::LaserScan& in, sensor_msgs::msg::LaserScan& out,
+           const StampClock& clock) {
   HeaderToRos(clock, in.frame_id(), out.header);
   out.angle_min = in.angle_min();
   out.angle_max = in.angle_max();
@@ -80,8 +69,7 @@ void ToRos(
   ListToRos(in.intensities(), out.intensities);
 }
 
-void ToRos(const qz_zenoh::Range & in, sensor_msgs::msg::Range & out, const StampClock & clock)
-{
+void ToRos(const qz_zenoh::Range& in, sensor_msgs::msg::Range& out, const StampClock& clock) {
   HeaderToRos(clock, in.frame_id(), out.header);
   out.radiation_type = Low8Bits(in.radiation_type());
   out.field_of_view = in.field_of_view();
@@ -90,27 +78,22 @@ void ToRos(const qz_zenoh::Range & in, sensor_msgs::msg::Range & out, const Stam
   out.range = in.range();
 }
 
-void ToRos(
-  const qz_zenoh::Temperature & in, sensor_msgs::msg::Temperature & out,
-  const StampClock & clock)
-{
+void ToRos(const qz_zenoh::Temperature& in, sensor_msgs::msg::Temperature& out,
+           const StampClock& clock) {
   HeaderToRos(clock, in.frame_id(), out.header);
   out.temperature = in.temperature();
   out.variance = in.variance();
 }
 
-void ToRos(
-  const qz_zenoh::Odometry & in, nav_msgs::msg::Odometry & out, const StampClock & clock)
-{
+void ToRos(const qz_zenoh::Odometry& in, nav_msgs::msg::Odometry& out, const StampClock& clock) {
   HeaderToRos(clock, in.frame_id(), out.header);
   out.child_frame_id = in.child_frame_id();
   ToRos(in.pose(), out.pose.pose);
   ToRos(in.twist(), out.twist.twist);
 }
 
-void ToRos(
-  const qz_zenoh::JointTrajectoryPoint & in, trajectory_msgs::msg::JointTrajectoryPoint & out)
-{
+void ToRos(const qz_zenoh::JointTrajectoryPoint& in,
+           trajectory_msgs::msg::JointTrajectoryPoint& out) {
   ListToRos(in.positions(), out.positions);
   ListToRos(in.velocities(), out.velocities);
   ListToRos(in.accelerations(), out.accelerations);
@@ -118,8 +101,7 @@ void ToRos(
   out.time_from_start = DurationFromSeconds(in.time_from_start());
 }
 
-void ToProto(const sensor_msgs::msg::BatteryState & in, qz_zenoh::BatteryState & out)
-{
+void ToProto(const sensor_msgs::msg::BatteryState& in, qz_zenoh::BatteryState& out) {
   StampToProto(in.header, out);
   out.set_voltage(in.voltage);
   out.set_temperature(in.temperature);
@@ -138,16 +120,14 @@ void ToProto(const sensor_msgs::msg::BatteryState & in, qz_zenoh::BatteryState &
   out.set_serial_number(in.serial_number);
 }
 
-void ToProto(const sensor_msgs::msg::Imu & in, qz_zenoh::Imu & out)
-{
+void ToProto(const sensor_msgs::msg::Imu& in, qz_zenoh::Imu& out) {
   HeaderToProto(in.header, out);
   ToProto(in.orientation, *out.mutable_orientation());
   ToProto(in.angular_velocity, *out.mutable_angular_velocity());
   ToProto(in.linear_acceleration, *out.mutable_linear_acceleration());
 }
 
-void ToProto(const sensor_msgs::msg::JointState & in, qz_zenoh::JointState & out)
-{
+void ToProto(const sensor_msgs::msg::JointState& in, qz_zenoh::JointState& out) {
   StampToProto(in.header, out);
   ListToProto(in.name, *out.mutable_name());
   ListToProto(in.position, *out.mutable_position());
@@ -155,8 +135,7 @@ void ToProto(const sensor_msgs::msg::JointState & in, qz_zenoh::JointState & out
   ListToProto(in.effort, *out.mutable_effort());
 }
 
-void ToProto(const sensor_msgs::msg::LaserScan & in, qz_zenoh::LaserScan & out)
-{
+void ToProto(const sensor_msgs::msg::LaserScan& in, qz_zenoh::LaserScan& out) {
   HeaderToProto(in.header, out);
   out.set_angle_min(in.angle_min);
   out.set_angle_max(in.angle_max);
@@ -169,8 +148,7 @@ void ToProto(const sensor_msgs::msg::LaserScan & in, qz_zenoh::LaserScan & out)
   ListToProto(in.intensities, *out.mutable_intensities());
 }
 
-void ToProto(const sensor_msgs::msg::Range & in, qz_zenoh::Range & out)
-{
+void ToProto(const sensor_msgs::msg::Range& in, qz_zenoh::Range& out) {
   HeaderToProto(in.header, out);
   out.set_radiation_type(in.radiation_type);
   out.set_field_of_view(in.field_of_view);
@@ -179,24 +157,21 @@ void ToProto(const sensor_msgs::msg::Range & in, qz_zenoh::Range & out)
   out.set_range(in.range);
 }
 
-void ToProto(const sensor_msgs::msg::Temperature & in, qz_zenoh::Temperature & out)
-{
+void ToProto(const sensor_msgs::msg::Temperature& in, qz_zenoh::Temperature& out) {
   HeaderToProto(in.header, out);
   out.set_temperature(in.temperature);
   out.set_variance(in.variance);
 }
 
-void ToProto(const nav_msgs::msg::Odometry & in, qz_zenoh::Odometry & out)
-{
+void ToProto(const nav_msgs::msg::Odometry& in, qz_zenoh::Odometry& out) {
   HeaderToProto(in.header, out);
   out.set_child_frame_id(in.child_frame_id);
   ToProto(in.pose.pose, *out.mutable_pose());
   ToProto(in.twist.twist, *out.mutable_twist());
 }
 
-void ToProto(
-  const trajectory_msgs::msg::JointTrajectoryPoint & in, qz_zenoh::JointTrajectoryPoint & out)
-{
+void ToProto(const trajectory_msgs::msg::JointTrajectoryPoint& in,
+             qz_zenoh::JointTrajectoryPoint& out) {
   ListToProto(in.positions, *out.mutable_positions());
   ListToProto(in.velocities, *out.mutable_velocities());
   ListToProto(in.accelerations, *out.mutable_accelerations());

@@ -15,38 +15,32 @@
 #include "StampClock.hpp"
 #include "qz_zenoh_shared/data_messages.pb.h"
 
-namespace QzRos2Bridge
-{
+namespace QzRos2Bridge {
 
-void ToRos(
-  const qz_zenoh::BatteryState & in, sensor_msgs::msg::BatteryState & out,
-  const StampClock & clock);
-void ToRos(const qz_zenoh::Imu & in, sensor_msgs::msg::Imu & out, const StampClock & clock);
-void ToRos(
-  const qz_zenoh::JointState & in, sensor_msgs::msg::JointState & out,
-  const StampClock & clock);
-void ToRos(
-  const qz_zenoh::LaserScan & in, sensor_msgs::msg::LaserScan & out,
-  const StampClock & clock);
-void ToRos(const qz_zenoh::Range & in, sensor_msgs::msg::Range & out, const StampClock & clock);
-void ToRos(
-  const qz_zenoh::Temperature & in, sensor_msgs::msg::Temperature & out,
-  const StampClock & clock);
-void ToRos(
-  const qz_zenoh::Odometry & in, nav_msgs::msg::Odometry & out, const StampClock & clock);
+void ToRos(const qz_zenoh::BatteryState& in, sensor_msgs::msg::BatteryState& out,
+           const StampClock& clock);
+void ToRos(const qz_zenoh::Imu& in, sensor_msgs::msg::Imu& out, const StampClock& clock);
+void ToRos(const qz_zenoh::JointState& in, sensor_msgs::msg::JointState& out,
+           const StampClock& clock);
+void ToRos(const qz_zenoh::LaserScan& in, sensor_msgs::msg::LaserScan& out,
+           const StampClock& clock);
+void ToRos(const qz_zenoh::Range& in, sensor_msgs::msg::Range& out, const StampClock& clock);
+void ToRos(const qz_zenoh::Temperature& in, sensor_msgs::msg::Temperature& out,
+           const StampClock& clock);
+void ToRos(const qz_zenoh::Odometry& in, nav_msgs::msg::Odometry& out, const StampClock& clock);
 // Throws std::out_of_range when `time_from_start` has no Duration form
 // (not finite, or whole seconds outside 32 bits); the relay drops the point.
-void ToRos(
-  const qz_zenoh::JointTrajectoryPoint & in, trajectory_msgs::msg::JointTrajectoryPoint & out);
+void ToRos(const qz_zenoh::JointTrajectoryPoint& in,
+           trajectory_msgs::msg::JointTrajectoryPoint& out);
 
-void ToProto(const sensor_msgs::msg::BatteryState & in, qz_zenoh::BatteryState & out);
-void ToProto(const sensor_msgs::msg::Imu & in, qz_zenoh::Imu & out);
-void ToProto(const sensor_msgs::msg::JointState & in, qz_zenoh::JointState & out);
-void ToProto(const sensor_msgs::msg::LaserScan & in, qz_zenoh::LaserScan & out);
-void ToProto(const sensor_msgs::msg::Range & in, qz_zenoh::Range & out);
-void ToProto(const sensor_msgs::msg::Temperature & in, qz_zenoh::Temperature & out);
-void ToProto(const nav_msgs::msg::Odometry & in, qz_zenoh::Odometry & out);
-void ToProto(
-  const trajectory_msgs::msg::JointTrajectoryPoint & in, qz_zenoh::JointTrajectoryPoint & out);
+void ToProto(const sensor_msgs::msg::BatteryState& in, qz_zenoh::BatteryState& out);
+void ToProto(const sensor_msgs::msg::Imu& in, qz_zenoh::Imu& out);
+void ToProto(const sensor_msgs::msg::JointState& in, qz_zenoh::JointState& out);
+void ToProto(const sensor_msgs::msg::LaserScan& in, qz_zenoh::LaserScan& out);
+void ToProto(const sensor_msgs::msg::Range& in, qz_zenoh::Range& out);
+void ToProto(const sensor_msgs::msg::Temperature& in, qz_zenoh::Temperature& out);
+void ToProto(const nav_msgs::msg::Odometry& in, qz_zenoh::Odometry& out);
+void ToProto(const trajectory_msgs::msg::JointTrajectoryPoint& in,
+             qz_zenoh::JointTrajectoryPoint& out);
 
 }  // namespace QzRos2Bridge

@@ -17,9 +17,12 @@
 
 namespace qz_probe {
 
-template <class T> struct IsList : std::false_type {};
-template <class T> struct IsList<std::vector<T>> : std::true_type {};
-template <class T, std::size_t N> struct IsList<std::array<T, N>> : std::true_type {};
+template <class T>
+struct IsList : std::false_type {};
+template <class T>
+struct IsList<std::vector<T>> : std::true_type {};
+template <class T, std::size_t N>
+struct IsList<std::array<T, N>> : std::true_type {};
 
 inline std::string FormatValue(const std::string& value) { return "\"" + value + "\""; }
 inline std::string FormatValue(bool value) { return value ? "true" : "false"; }
@@ -35,7 +38,8 @@ inline std::string FormatValue(float value) {
 }
 template <class T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>, int> = 0>
 std::string FormatValue(T value) {
-  return std::to_string(static_cast<std::conditional_t<std::is_signed_v<T>, long long, unsigned long long>>(value));
+  return std::to_string(
+      static_cast<std::conditional_t<std::is_signed_v<T>, long long, unsigned long long>>(value));
 }
 
 inline void ParseValue(const std::string& text, std::string& out) {
@@ -60,7 +64,8 @@ void ParseValue(const std::string& text, T& out) {
 
 class Printer {
  public:
-  template <class T> void Field(const char* name, T& value) {
+  template <class T>
+  void Field(const char* name, T& value) {
     const std::string saved = prefix_;
     prefix_ += name;
     if constexpr (IsList<T>::value) {
@@ -91,7 +96,8 @@ class Filler {
  public:
   explicit Filler(std::map<std::string, std::string> values) : values_(std::move(values)) {}
 
-  template <class T> void Field(const char* name, T& value) {
+  template <class T>
+  void Field(const char* name, T& value) {
     const std::string saved = prefix_;
     prefix_ += name;
     if constexpr (IsList<T>::value || std::is_arithmetic_v<T> || std::is_same_v<T, std::string>) {
@@ -112,7 +118,8 @@ class Filler {
   }
 
  private:
-  template <class T> static void Assign(const std::string& text, T& value) {
+  template <class T>
+  static void Assign(const std::string& text, T& value) {
     if constexpr (IsList<T>::value) {
       if (text.size() < 2 || text.front() != '[' || text.back() != ']') {
         throw std::invalid_argument("not a list: " + text);
@@ -122,7 +129,8 @@ class Filler {
       std::size_t start = 0;
       while (!inner.empty() && start <= inner.size()) {
         const std::size_t comma = inner.find(',', start);
-        items.push_back(inner.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        items.push_back(
+            inner.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (comma == std::string::npos) break;
         start = comma + 1;
       }

@@ -159,7 +159,8 @@ Args ParseArgs(int argc, char** argv) {
     }
   }
   if (words.size() != 3 || (words[0] != "echo" && words[0] != "publish")) {
-    throw std::invalid_argument("usage: qz_ros_probe echo|publish TOPIC TYPE [path=value ...] [options]");
+    throw std::invalid_argument(
+        "usage: qz_ros_probe echo|publish TOPIC TYPE [path=value ...] [options]");
   }
   args.command = words[0];
   args.topic = words[1];
