@@ -80,8 +80,9 @@ class BridgedChannels : public ::testing::Test {
 TEST_F(BridgedChannels, SecondPublisherChannelTakesOverTheKey) {
   auto at_ros = std::make_shared<Inbox<std::string>>();
   auto subscription = ros_peer->create_subscription<std_msgs::msg::String>(
-      "/chat", rclcpp::QoS(10),
-      [at_ros](std::shared_ptr<std_msgs::msg::String> message) { at_ros->Push(message->data); });
+      "/chat", rclcpp::QoS(10), [at_ros](const std::shared_ptr<std_msgs::msg::String>& message) {
+        at_ros->Push(message->data);
+      });
   const std::string key = DataKey("/chat");
   const std::int32_t first =
       registry.CreatePublisher("std_msgs/msg/String", node, session, "/chat", key, qos);

@@ -161,7 +161,7 @@ class TestPeer {
   }
 
   // Subscribes on the key; every payload received goes to the inbox.
-  void Subscribe(const std::string& key, std::shared_ptr<Inbox<std::string>> inbox) {
+  void Subscribe(const std::string& key, const std::shared_ptr<Inbox<std::string>>& inbox) {
     subscribers_.push_back(session_.declare_subscriber(
         zenoh::KeyExpr(key),
         [inbox](const zenoh::Sample& sample) { inbox->Push(sample.get_payload().as_string()); },

@@ -86,7 +86,7 @@ class ConcurrentChannels : public RunningSession {
   }
   std::string Forget(std::uint32_t id) {
     const std::lock_guard<std::mutex> lock(ids_mutex_);
-    const std::string key = keys_by_id_[id];
+    std::string key = keys_by_id_[id];
     keys_by_id_.erase(id);
     return key;
   }
