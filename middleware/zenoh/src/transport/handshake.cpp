@@ -112,6 +112,12 @@ bool accept_handshake(const Socket& socket, proto::BatchReader& reader, const Lo
   const proto::ZenohId remote_zid = syn->zid;
   const proto::WhatAmI remote_whatami = syn->whatami;
   const auto theirs = syn->effective_sizes();
+  if (theirs.batch_size < kMinBatchSize) {
+    error = "INIT SYN batch size " + std::to_string(theirs.batch_size) + " is below the minimum of " +
+            std::to_string(kMinBatchSize);
+    fail_with_close(socket, proto::Close::kInvalid);
+    return false;
+  }
   proto::SizeParams agreed;
   agreed.resolution = min_resolution(theirs.resolution, kOwnResolution);
   agreed.batch_size = std::min(theirs.batch_size, self.batch_size);
@@ -198,6 +204,12 @@ bool initiate_handshake(const Socket& socket, proto::BatchReader& reader, const 
   if ((agreed.resolution & 0x03) > (kOwnResolution & 0x03) ||
       ((agreed.resolution >> 2) & 0x03) > ((kOwnResolution >> 2) & 0x03) || !ack->zid.valid()) {
     error = "INIT ACK with invalid parameters";
+    fail_with_close(socket, proto::Close::kInvalid);
+    return false;
+  }
+  if (agreed.batch_size < kMinBatchSize) {
+    error = "INIT ACK batch size " + std::to_string(agreed.batch_size) + " is below the minimum of " +
+            std::to_string(kMinBatchSize);
     fail_with_close(socket, proto::Close::kInvalid);
     return false;
   }

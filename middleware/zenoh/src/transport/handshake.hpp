@@ -11,6 +11,11 @@
 
 namespace zenoh::transport {
 
+/// The smallest batch size either side may agree on. Below it a FRAGMENT header
+/// leaves too little room for payload: a session on such a link would spend a
+/// batch per few bytes. Offers below it are refused with CLOSE (INVALID).
+constexpr std::uint16_t kMinBatchSize = 64;
+
 /// What this side brings to a handshake.
 struct LocalIdentity {
   proto::ZenohId zid;

@@ -427,14 +427,24 @@ bool Link::write_entry(const Outgoing& entry, TxBuffer& out, int& open_frame) {
   };
   std::size_t done = 0;
   while (done < size) {
-    const std::size_t chunk = std::min(size - done, max_batch - kHeaderRoom);
-    out.begin_batch();
+    // Room is what the batch has left after this header as encoded (its SN and
+    // markers vary in length), so no batch exceeds the agreed size, and the
+    // minimum batch size leaves at least one byte of it.
     proto::Fragment header;
     header.reliable = entry.reliable;
-    header.more = done + chunk < size;
     header.first = done == 0 && params_.patch >= 1;
     header.sn = tx_sn_[r];
+    header.more = true;
+    proto::Bytes probe;
+    (void)proto::encode_fragment_header(header, probe);
+    if (probe.size() >= max_batch) {
+      fail("negotiated batch size " + std::to_string(max_batch) + " leaves no room for a fragment; closing");
+      return false;
+    }
+    const std::size_t chunk = std::min(size - done, max_batch - probe.size());
+    header.more = done + chunk < size;
     tx_sn_[r] = (tx_sn_[r] + 1) & mask;
+    out.begin_batch();
     (void)proto::encode_fragment_header(header, out.arena());
     out.commit();
     piece(done, done + chunk);

@@ -123,20 +123,20 @@ class RawPeer {
     return closed_;
   }
 
-  static proto::Init init_syn(proto::WhatAmI whatami = proto::WhatAmI::Client) {
+  static proto::Init init_syn(proto::WhatAmI whatami = proto::WhatAmI::Client, std::uint16_t batch_size = 2048) {
     proto::Init syn;
     syn.whatami = whatami;
     syn.zid.size = 16;
     for (std::uint8_t i = 0; i < 16; ++i) syn.zid.bytes[i] = static_cast<std::uint8_t>(0xa0 + i);
-    syn.sizes = proto::SizeParams{0x0a, 2048};
+    syn.sizes = proto::SizeParams{0x0a, batch_size};
     syn.patch = 1;
     return syn;
   }
 
   /// Full INIT/OPEN as a connector; returns the INIT ACK.
-  std::optional<proto::Init> handshake(std::uint64_t lease_ms = 10'000,
-                                       proto::WhatAmI whatami = proto::WhatAmI::Client) {
-    if (!send(init_syn(whatami))) return std::nullopt;
+  std::optional<proto::Init> handshake(std::uint64_t lease_ms = 10'000, proto::WhatAmI whatami = proto::WhatAmI::Client,
+                                       std::uint16_t batch_size = 2048) {
+    if (!send(init_syn(whatami, batch_size))) return std::nullopt;
     auto ack = receive();
     if (!ack || !std::holds_alternative<proto::Init>(*ack)) return std::nullopt;
     proto::Open open;

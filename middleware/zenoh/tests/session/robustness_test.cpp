@@ -31,9 +31,7 @@ class BadInputs : public ::testing::TestWithParam<BadInput> {
   void SetUp() override {
     port_ = next_port();
     server_.emplace(open_session(listen_config(port_, "peer")));
-    queryable_.emplace(server_->declare_queryable(
-        zenoh::KeyExpr("health/check"),
-        [](const zenoh::Query& q) { q.reply(zenoh::KeyExpr("health/check"), zenoh::Bytes("fine")); }, [] {}));
+    queryable_.emplace(declare_health_check(*server_));
   }
   bool server_answers() {
     auto client = open_session(connect_config(port_));

@@ -26,6 +26,13 @@ inline zenoh::Session open_session(const std::string& config) {
   return zenoh::Session::open(zenoh::Config::from_str(config));
 }
 
+/// A queryable on "health/check" that answers "fine": what tests ask to see a session still serves.
+inline zenoh::Queryable<void> declare_health_check(zenoh::Session& session) {
+  return session.declare_queryable(
+      zenoh::KeyExpr("health/check"),
+      [](const zenoh::Query& q) { q.reply(zenoh::KeyExpr("health/check"), zenoh::Bytes("fine")); }, [] {});
+}
+
 /// Waits (bounded) for a condition that another thread makes true.
 inline bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
   const auto end = std::chrono::steady_clock::now() + limit;
