@@ -1,338 +1,362 @@
-// Throughput and latency through the running bridge, next to the same traffic
-// sent directly between two Zenoh-layer sessions and between ROS-layer
-// endpoints. Starts the bridge binary itself; run it in the loopback-only
-// namespace:
+// The bridge against its two hops measured alone, in one run: plain Cyclone
+// DDS pub -> sub (bench/plain_cyclone, no project code) and the Zenoh layer
+// session -> session. Every ROS endpoint is a plain Cyclone process, so the
+// bridge is the only project code on the DDS path.
 //
-//   scripts/in-netns build/bench/bridge/qz_bridge_bench --bridge build/src/app/qz_ros2_bridge_jazzy
+// Bursts of std_msgs/String at 16 B, 1 KiB, 64 KiB and 1 MiB, from a RELIABLE
+// KEEP_ALL DDS writer (ROS -> Zenoh) or a blocking Zenoh publisher (Zenoh ->
+// ROS), on bridge channels of depth 1000 and of the default depth 10, to
+// readers of the same depth. Then round trips, one message in flight: Zenoh
+// peer -> bridge -> ROS echo -> bridge -> Zenoh peer, next to a direct
+// Zenoh round trip and a direct Cyclone round trip. Figures are medians over
+// the runs, each printed with delivered/sent over all runs; a goal is met
+// only if nothing was lost where nothing may be lost.
 //
-// Latency is one-way (sender and receiver share this process's clock), one
-// message in flight at a time; throughput is a back-to-back burst. The direct
-// ROS path runs inside this process (one participant), the bridge's ROS hop
-// crosses processes, so "over the slower direct path" overstates the cost.
-
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
+//   build/bench/bridge/qz_bridge_bench [--runs N] [--scale F] [--bridge PATH]
+//
+// The binary re-enters itself through scripts/in-netns, so DDS traffic stays
+// on loopback however it is started. --scale divides the message counts.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <iostream>
-#include <memory>
-#include <optional>
-#include <stdexcept>
+#include <exception>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <rclcpp/rclcpp.hpp>
-
-#include "ArrivalLog.hpp"
-#include "BenchMessages.hpp"
+#include "Arrivals.hpp"
+#include "BridgeProcess.hpp"
+#include "Figures.hpp"
+#include "LoopbackNamespace.hpp"
 #include "PeerLink.hpp"
-#include "qz_zenoh_shared/control_messages.pb.h"
-
-extern char** environ;
+#include "Runs.hpp"
+#include "Sizes.hpp"
+#include "StringPayload.hpp"
 
 namespace {
 
 using namespace qz_bench;
-using namespace std::chrono_literals;
+
+constexpr unsigned kDepths[] = {1000, 10};
+constexpr std::int64_t kProbe = 999999999999999;  // outside every burst
 
 struct Settings {
-  std::string bridge;
-  int latency_samples = 2000;
-  int burst = 10000;
+  std::string bridge = QZ_BRIDGE;
+  int runs = 3;
+  double scale = 1;
+  int Scaled(int count) const { return std::max(1, static_cast<int>(count / scale)); }
 };
 
-struct Result {
-  double msgs_per_s = 0;
-  double p50_us = 0;
-  double p99_us = 0;
-  std::size_t lost = 0;
-  bool ok = false;
+// Per size: bursts per depth and path, and round trips per path.
+struct SizeFigures {
+  BurstRuns cyclone[2], zenoh_to_ros[2], ros_to_zenoh[2];
+  BurstRuns zenoh;
+  RoundTripRuns cyclone_trips, zenoh_trips, bridge_trips;
 };
 
-double Percentile(std::vector<double> values, double fraction) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1));
-  return values[index];
+zenoh::Publisher BlockingPublisher(const qz_peer::PeerLink& link, const std::string& key) {
+  auto options = zenoh::Session::PublisherOptions::create_default();
+  options.congestion_control = Z_CONGESTION_CONTROL_BLOCK;
+  return link.Session().declare_publisher(zenoh::KeyExpr(key), std::move(options));
 }
 
-// Warm-up until the path delivers, then latency, then a burst.
-template <class Send>
-Result Measure(const Send& send, ArrivalLog& log, const Settings& settings, int burst) {
-  Result result;
-  std::uint64_t seq = 1;
-  const auto warm_deadline = Clock::now() + 20s;
-  bool delivered = false;
-  while (!delivered && Clock::now() < warm_deadline) {
-    send(seq);
-    delivered = log.WaitFor(seq, Clock::now() + 100ms, nullptr);
-    ++seq;
-  }
-  if (!delivered) return result;
-  std::this_thread::sleep_for(200ms);
-
-  std::vector<double> latencies;
-  for (int i = 0; i < settings.latency_samples; ++i, ++seq) {
-    const auto sent = Clock::now();
-    send(seq);
-    Clock::time_point arrived;
-    if (log.WaitFor(seq, sent + 1s, &arrived)) {
-      latencies.push_back(std::chrono::duration<double, std::micro>(arrived - sent).count());
-    } else {
-      ++result.lost;
-    }
-  }
-  result.p50_us = Percentile(latencies, 0.50);
-  result.p99_us = Percentile(latencies, 0.99);
-
-  log.Clear();
-  const std::uint64_t first = 1000000000ull;
-  const auto start = Clock::now();
-  for (int i = 0; i < burst; ++i) send(first + static_cast<std::uint64_t>(i));
-  Clock::time_point last;
-  const std::size_t arrived = log.WaitForCount(static_cast<std::size_t>(burst), 1s, &last);
-  const double seconds = std::chrono::duration<double>(last - start).count();
-  result.msgs_per_s = seconds > 0 ? static_cast<double>(arrived) / seconds : 0;
-  result.lost += static_cast<std::size_t>(burst) - arrived;
-  result.ok = true;
-  return result;
+zenoh::Subscriber<void> CountingSubscriber(const qz_peer::PeerLink& link, const std::string& key,
+                                           Arrivals& arrivals) {
+  return link.Session().declare_subscriber(
+      zenoh::KeyExpr(key),
+      [&arrivals](zenoh::Sample& sample) {
+        arrivals.Arrived(SeqOfPayload(sample.get_payload().as_string_view()));
+      },
+      []() {});
 }
 
-rclcpp::QoS BenchQoS() { return rclcpp::QoS(1000).reliable(); }
-
-class Bridge {
- public:
-  explicit Bridge(const std::string& path) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    const int error = posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) throw std::runtime_error("cannot start " + path + ": " + std::strerror(error));
+// Repeats a probe until it came through: the path is declared end to end.
+void WarmUp(const zenoh::Publisher& publisher, const StringPayload& payload, Arrivals& arrivals) {
+  const auto deadline = Clock::now() + 20s;
+  while (Clock::now() < deadline) {
+    publisher.put(zenoh::Bytes(payload.Make(kProbe)));
+    if (arrivals.WaitFor(kProbe, Clock::now() + 100ms) != 0) return;
   }
-  ~Bridge() {
-    kill(pid_, SIGINT);
-    int status = 0;
-    waitpid(pid_, &status, 0);
+  throw std::runtime_error("a path never delivered its probe");
+}
+
+Burst ZenohBurst(const zenoh::Publisher& publisher, const StringPayload& payload,
+                 Arrivals& arrivals, int count) {
+  arrivals.Reset(static_cast<std::size_t>(count));
+  const std::int64_t start = NowNs();
+  for (int i = 0; i < count; ++i)
+    publisher.put(zenoh::Bytes(payload.Make(static_cast<std::uint64_t>(i))));
+  arrivals.WaitIdle(1s);
+  Burst burst;
+  burst.sent = count;
+  burst.delivered = static_cast<long>(arrivals.Delivered());
+  const double seconds = static_cast<double>(arrivals.LastNs() - start) / 1e9;
+  burst.msgs_per_s =
+      burst.delivered > 0 && seconds > 0 ? static_cast<double>(burst.delivered) / seconds : 0;
+  return burst;
+}
+
+RoundTrips ZenohRoundTrips(const zenoh::Publisher& publisher, const StringPayload& payload,
+                           Arrivals& arrivals, int count) {
+  WarmUp(publisher, payload, arrivals);
+  std::vector<double> rtts;
+  for (int i = 0; i < count; ++i) {
+    const std::int64_t sent = NowNs();
+    publisher.put(zenoh::Bytes(payload.Make(static_cast<std::uint64_t>(i))));
+    const std::int64_t back = arrivals.WaitFor(i, Clock::now() + 1s);
+    if (back != 0) rtts.push_back(static_cast<double>(back - sent) / 1000);
   }
-  Bridge(const Bridge&) = delete;
-  Bridge& operator=(const Bridge&) = delete;
+  std::sort(rtts.begin(), rtts.end());
+  RoundTrips trips;
+  trips.sent = count;
+  trips.delivered = static_cast<long>(rtts.size());
+  if (!rtts.empty()) {
+    trips.p50_us = rtts[(rtts.size() - 1) / 2];
+    trips.p99_us = rtts[static_cast<std::size_t>(static_cast<double>(rtts.size() - 1) * 0.99)];
+  }
+  return trips;
+}
 
- private:
-  pid_t pid_ = -1;
-};
-
-class BridgeControl {
+class Bench {
  public:
-  explicit BridgeControl(const qz_peer::PeerLink& link) : link_(link) {
-    const auto deadline = Clock::now() + 30s;
-    while (prefix_.empty() && Clock::now() < deadline) {
-      for (const auto& reply : link_.Query("qz/*/control/info", nullptr, 1000ms)) {
-        qz_zenoh::BridgeInfo info;
-        if (!reply.is_error && info.ParseFromString(reply.payload)) prefix_ = "qz/" + info.bridge_id();
+  explicit Bench(const Settings& settings)
+      : settings_(settings),
+        bridge_(settings.bridge),
+        peer_(ConnectToBridge()),
+        prefix_(BridgePrefix(peer_)),
+        direct_a_(qz_peer::PeerLink::FromConfig(
+            R"({"listen":{"endpoints":["tcp/127.0.0.1:7448"]},"scouting":{"multicast":{"enabled":false}}})")),
+        direct_b_("tcp/127.0.0.1:7448") {}
+
+  void Run() {
+    for (int run = 0; run < settings_.runs; ++run) {
+      for (std::size_t i = 0; i < std::size(kMessageSizes); ++i) {
+        MeasureSize(i, run);
+        std::fprintf(stderr, "run %d, %s: done\n", run + 1, kMessageSizes[i].label);
       }
     }
-    if (prefix_.empty()) throw std::runtime_error("the bridge did not answer its info query");
-  }
-
-  std::string Create(const std::string& endpoint, const std::string& topic, const std::string& type) {
-    qz_zenoh::ControlCreatePublisher request;  // same fields as the subscriber request
-    request.set_request_id(1);
-    request.set_topic_name(topic);
-    request.set_msg_type(type);
-    request.mutable_qos()->set_depth(1000);
-    const std::string payload = request.SerializeAsString();
-    const auto replies = link_.Query(prefix_ + "/control/" + endpoint, &payload, 5000ms);
-    qz_zenoh::ControlResponse response;
-    if (replies.empty() || replies[0].is_error || !response.ParseFromString(replies[0].payload) ||
-        response.status() != qz_zenoh::CONTROL_STATUS_SUCCESS) {
-      throw std::runtime_error("the bridge refused " + endpoint + " " + topic);
-    }
-    return prefix_ + "/data" + topic;
+    Print();
   }
 
  private:
-  const qz_peer::PeerLink& link_;
-  std::string prefix_;
-};
+  void MeasureSize(std::size_t index, int run) {
+    const MessageSize& size = kMessageSizes[index];
+    SizeFigures& figures = figures_[index];
+    const StringPayload payload(size.bytes);
+    const int count = settings_.Scaled(size.burst);
+    const std::string tag = std::to_string(size.bytes) + "_" + std::to_string(run);
+    for (std::size_t d = 0; d < std::size(kDepths); ++d) {
+      const std::string depth = std::to_string(kDepths[d]);
+      const std::string suffix = tag + "_" + depth;
+      figures.cyclone[d].runs.push_back(
+          RunBurst({QZ_PLAIN_CYCLONE, "sub", "rt/direct_" + suffix, depth, std::to_string(count)},
+                   {QZ_PLAIN_CYCLONE, "pub", "rt/direct_" + suffix, "all",
+                    std::to_string(size.bytes), std::to_string(count)}));
+      figures.zenoh_to_ros[d].runs.push_back(
+          ZenohToRos("/z2r_" + suffix, kDepths[d], payload, count));
+      figures.ros_to_zenoh[d].runs.push_back(RosToZenoh("/r2z_" + suffix, kDepths[d], size, count));
+    }
+    {
+      const std::string key = "bench/direct/" + tag;
+      Arrivals arrivals;
+      const auto subscriber = CountingSubscriber(direct_b_, key, arrivals);
+      const auto publisher = BlockingPublisher(direct_a_, key);
+      WarmUp(publisher, payload, arrivals);
+      figures.zenoh.runs.push_back(ZenohBurst(publisher, payload, arrivals, count));
+    }
+    const int trips = settings_.Scaled(size.round_trips);
+    const std::string bytes = std::to_string(size.bytes);
+    figures.cyclone_trips.runs.push_back(
+        RunRoundTrips({QZ_PLAIN_CYCLONE, "echo", "rt/ping_" + tag, "rt/pong_" + tag},
+                      {QZ_PLAIN_CYCLONE, "ping", "rt/ping_" + tag, "rt/pong_" + tag, bytes,
+                       std::to_string(trips)}));
+    figures.zenoh_trips.runs.push_back(DirectZenohRoundTrips(tag, payload, trips));
+    figures.bridge_trips.runs.push_back(BridgeRoundTrips(tag, payload, trips));
+  }
 
-// The bridge takes a moment to listen after it was started.
-qz_peer::PeerLink ConnectToBridge() {
-  const auto deadline = Clock::now() + 30s;
-  while (true) {
-    try {
-      return qz_peer::PeerLink("tcp/127.0.0.1:7447");
-    } catch (const std::exception&) {
-      if (Clock::now() >= deadline) throw;
-      std::this_thread::sleep_for(200ms);
+  Burst ZenohToRos(const std::string& topic, unsigned depth, const StringPayload& payload,
+                   int count) {
+    const Channel channel(peer_, prefix_, Channel::kZenohToRos, topic, depth);
+    PeerProcess reader(
+        {QZ_PLAIN_CYCLONE, "sub", "rt" + topic, std::to_string(depth), std::to_string(count)});
+    reader.WaitFor("ready");
+    reader.WaitFor("matched");
+    std::this_thread::sleep_for(300ms);  // the writer's side of the match settles
+    const auto publisher = BlockingPublisher(peer_, channel.DataKey());
+    const std::int64_t start = NowNs();
+    for (int i = 0; i < count; ++i)
+      publisher.put(zenoh::Bytes(payload.Make(static_cast<std::uint64_t>(i))));
+    auto read = reader.Result();
+    Burst burst;
+    burst.sent = count;
+    burst.delivered = static_cast<long>(read["delivered"]);
+    const double seconds = (read["last_ns"] - static_cast<double>(start)) / 1e9;
+    burst.msgs_per_s =
+        burst.delivered > 0 && seconds > 0 ? static_cast<double>(burst.delivered) / seconds : 0;
+    return burst;
+  }
+
+  Burst RosToZenoh(const std::string& topic, unsigned depth, const MessageSize& size, int count) {
+    const Channel channel(peer_, prefix_, Channel::kRosToZenoh, topic, depth);
+    Arrivals arrivals;
+    arrivals.Reset(static_cast<std::size_t>(count));
+    const auto subscriber = CountingSubscriber(peer_, channel.DataKey(), arrivals);
+    // The writer waits for the bridge's reader and lets the match settle.
+    PeerProcess writer({QZ_PLAIN_CYCLONE, "pub", "rt" + topic, "all", std::to_string(size.bytes),
+                        std::to_string(count)});
+    auto written = writer.Result();
+    arrivals.WaitIdle(1s);
+    Burst burst;
+    burst.sent = count;
+    burst.acked = written["acked"] == 1;
+    burst.delivered = static_cast<long>(arrivals.Delivered());
+    const double seconds = (static_cast<double>(arrivals.LastNs()) - written["start_ns"]) / 1e9;
+    burst.msgs_per_s =
+        burst.delivered > 0 && seconds > 0 ? static_cast<double>(burst.delivered) / seconds : 0;
+    return burst;
+  }
+
+  RoundTrips DirectZenohRoundTrips(const std::string& tag, const StringPayload& payload,
+                                   int count) {
+    const std::string ping = "bench/ping/" + tag;
+    const std::string pong = "bench/pong/" + tag;
+    Arrivals arrivals;
+    const auto echo_publisher = BlockingPublisher(direct_b_, pong);
+    const auto echo = direct_b_.Session().declare_subscriber(
+        zenoh::KeyExpr(ping),
+        [&echo_publisher](zenoh::Sample& sample) {
+          echo_publisher.put(zenoh::Bytes(sample.get_payload().as_string()));
+        },
+        []() {});
+    const auto subscriber = CountingSubscriber(direct_a_, pong, arrivals);
+    const auto publisher = BlockingPublisher(direct_a_, ping);
+    return ZenohRoundTrips(publisher, payload, arrivals, count);
+  }
+
+  RoundTrips BridgeRoundTrips(const std::string& tag, const StringPayload& payload, int count) {
+    const Channel in(peer_, prefix_, Channel::kZenohToRos, "/rtt_in_" + tag, 10);
+    const Channel out(peer_, prefix_, Channel::kRosToZenoh, "/rtt_out_" + tag, 10);
+    PeerProcess echo({QZ_PLAIN_CYCLONE, "echo", "rt/rtt_in_" + tag, "rt/rtt_out_" + tag});
+    echo.WaitFor("ready");
+    Arrivals arrivals;
+    const auto subscriber = CountingSubscriber(peer_, out.DataKey(), arrivals);
+    const auto publisher = BlockingPublisher(peer_, in.DataKey());
+    return ZenohRoundTrips(publisher, payload, arrivals, count);
+  }
+
+  void Print() const {
+    std::printf(
+        "\nbursts of std_msgs/String, msg/s (median of %d runs) and delivered/sent (all runs)\n",
+        settings_.runs);
+    std::printf("%-7s %5s | %10s %15s | %10s %15s | %10s %15s | %10s %15s %s\n", "size", "depth",
+                "Cyclone", "delivered/sent", "Zenoh", "delivered/sent", "Z->R", "delivered/sent",
+                "R->Z", "delivered/sent", "writer acked");
+    for (std::size_t i = 0; i < std::size(kMessageSizes); ++i) {
+      const SizeFigures& f = figures_[i];
+      for (std::size_t d = 0; d < std::size(kDepths); ++d) {
+        std::printf("%-7s %5u | %10.0f %15s | %10.0f %15s | %10.0f %15s | %10.0f %15s %zu/%zu\n",
+                    kMessageSizes[i].label, kDepths[d], f.cyclone[d].MedianRate(),
+                    f.cyclone[d].Counts().c_str(), f.zenoh.MedianRate(), f.zenoh.Counts().c_str(),
+                    f.zenoh_to_ros[d].MedianRate(), f.zenoh_to_ros[d].Counts().c_str(),
+                    f.ros_to_zenoh[d].MedianRate(), f.ros_to_zenoh[d].Counts().c_str(),
+                    f.ros_to_zenoh[d].AckedRuns(), f.ros_to_zenoh[d].runs.size());
+      }
+    }
+    std::printf(
+        "(Cyclone: plain KEEP_ALL writer -> plain reader of that depth; Zenoh: session -> session, "
+        "blocking; Z->R: Zenoh peer -> bridge -> plain reader; R->Z: plain KEEP_ALL writer -> "
+        "bridge "
+        "-> Zenoh peer)\n");
+
+    std::printf(
+        "\ngoal: depth 1000, each direction >= 0.80 x the direct Cyclone rate, nothing lost\n");
+    for (std::size_t i = 0; i < std::size(kMessageSizes); ++i) {
+      const SizeFigures& f = figures_[i];
+      std::printf("%-7s", kMessageSizes[i].label);
+      for (const auto* path : {&f.zenoh_to_ros[0], &f.ros_to_zenoh[0]}) {
+        const double ratio =
+            f.cyclone[0].MedianRate() > 0 ? path->MedianRate() / f.cyclone[0].MedianRate() : 0;
+        const bool met =
+            ratio >= 0.8 && path->Lossless() && f.cyclone[0].Lossless() && path->AllAcked();
+        std::printf("  %s %5.2f %-6s", path == &f.zenoh_to_ros[0] ? "Z->R" : "R->Z", ratio,
+                    Verdict(met));
+      }
+      std::printf("\n");
+    }
+
+    std::printf(
+        "\ngoal: depth 10, no stall (every writer acked), the bridge keeps >= 0.95 x what a direct "
+        "depth-10 Cyclone reader keeps from the same burst\n");
+    for (std::size_t i = 0; i < std::size(kMessageSizes); ++i) {
+      const SizeFigures& f = figures_[i];
+      std::printf("%-7s", kMessageSizes[i].label);
+      const double direct = static_cast<double>(f.cyclone[1].Delivered());
+      for (const auto* path : {&f.zenoh_to_ros[1], &f.ros_to_zenoh[1]}) {
+        const double ratio = direct > 0 ? static_cast<double>(path->Delivered()) / direct : 0;
+        std::printf("  %s kept %s vs %ld, %5.2f %-6s", path == &f.zenoh_to_ros[1] ? "Z->R" : "R->Z",
+                    path->Counts().c_str(), f.cyclone[1].Delivered(), ratio,
+                    Verdict(ratio >= 0.95 && path->AllAcked()));
+      }
+      std::printf("\n");
+    }
+
+    std::printf(
+        "\nround trips, one in flight, us (median of %d runs) and delivered/sent (all runs)\n",
+        settings_.runs);
+    std::printf("%-7s | %9s %9s %15s | %9s %9s %15s | %9s %9s %15s | %s\n", "size", "Cyclone",
+                "p99", "delivered/sent", "Zenoh", "p99", "delivered/sent", "bridge", "p99",
+                "delivered/sent", "goal: bridge p50 <= Cyclone + Zenoh + 40 us");
+    for (std::size_t i = 0; i < std::size(kMessageSizes); ++i) {
+      const SizeFigures& f = figures_[i];
+      const double budget = f.cyclone_trips.MedianP50() + f.zenoh_trips.MedianP50() + 40;
+      const bool lossless = f.bridge_trips.Delivered() == f.bridge_trips.Sent();
+      std::printf(
+          "%-7s | %9.1f %9.1f %15s | %9.1f %9.1f %15s | %9.1f %9.1f %15s | %+.1f us over the sum "
+          "%s\n",
+          kMessageSizes[i].label, f.cyclone_trips.MedianP50(), f.cyclone_trips.MedianP99(),
+          f.cyclone_trips.Counts().c_str(), f.zenoh_trips.MedianP50(), f.zenoh_trips.MedianP99(),
+          f.zenoh_trips.Counts().c_str(), f.bridge_trips.MedianP50(), f.bridge_trips.MedianP99(),
+          f.bridge_trips.Counts().c_str(), f.bridge_trips.MedianP50() - (budget - 40),
+          Verdict(f.bridge_trips.MedianP50() <= budget && lossless));
     }
   }
-}
 
-struct Row {
-  std::string message, direction, path;
-  Result result;
+  Settings settings_;
+  BridgeProcess bridge_;
+  qz_peer::PeerLink peer_;
+  std::string prefix_;
+  qz_peer::PeerLink direct_a_;
+  qz_peer::PeerLink direct_b_;
+  SizeFigures figures_[std::size(kMessageSizes)];
 };
 
-void PrintRow(const Row& row) {
-  if (!row.result.ok) {
-    std::printf("%-18s %-11s %-13s %12s\n", row.message.c_str(), row.direction.c_str(), row.path.c_str(),
-                "no delivery");
-    return;
-  }
-  std::printf("%-18s %-11s %-13s %12.0f %9.1f %9.1f %6zu\n", row.message.c_str(), row.direction.c_str(),
-              row.path.c_str(), row.result.msgs_per_s, row.result.p50_us, row.result.p99_us, row.result.lost);
-  std::fflush(stdout);
-}
-
-template <class Case>
-std::vector<Row> RunCase(const Settings& settings, const std::shared_ptr<rclcpp::Node>& node,
-                         const qz_peer::PeerLink& peer, BridgeControl& control,
-                         const qz_peer::PeerLink& direct_a, const qz_peer::PeerLink& direct_b, int index) {
-  const int burst = std::string(Case::kType) == "sensor_msgs/msg/LaserScan" ? settings.burst / 4 : settings.burst;
-  std::vector<Row> rows;
-  const std::string suffix = std::to_string(index);
-
-  {  // Zenoh -> ROS through the bridge.
-    ArrivalLog log;
-    const std::string topic = "/bench_z2r_" + suffix;
-    const std::string key = control.Create("publisher", topic, Case::kType);
-    auto subscription = node->create_subscription<typename Case::Ros>(
-        topic, BenchQoS(), [&log](std::shared_ptr<typename Case::Ros> m) { log.Arrived(Case::Seq(*m)); });
-    zenoh::Publisher publisher = peer.Session().declare_publisher(zenoh::KeyExpr(key));
-    const auto send = [&](std::uint64_t seq) {
-      publisher.put(zenoh::Bytes(Case::MakeProto(seq).SerializeAsString()));
-    };
-    rows.push_back({Case::kName, "Zenoh->ROS", "bridge", Measure(send, log, settings, burst)});
-    PrintRow(rows.back());
-  }
-  {  // ROS -> Zenoh through the bridge.
-    ArrivalLog log;
-    const std::string topic = "/bench_r2z_" + suffix;
-    const std::string key = control.Create("subscriber", topic, Case::kType);
-    zenoh::Subscriber<void> subscriber = peer.Session().declare_subscriber(
-        zenoh::KeyExpr(key),
-        [&log](zenoh::Sample& sample) {
-          typename Case::Proto m;
-          const std::string bytes = sample.get_payload().as_string();
-          if (m.ParseFromString(bytes)) log.Arrived(Case::Seq(m));
-        },
-        []() {});
-    auto publisher = node->create_publisher<typename Case::Ros>(topic, BenchQoS());
-    const auto send = [&](std::uint64_t seq) { publisher->publish(Case::MakeRos(seq)); };
-    rows.push_back({Case::kName, "ROS->Zenoh", "bridge", Measure(send, log, settings, burst)});
-    PrintRow(rows.back());
-  }
-  {  // Zenoh layer to Zenoh layer, no bridge.
-    ArrivalLog log;
-    const std::string key = "bench/direct/" + suffix;
-    zenoh::Subscriber<void> subscriber = direct_b.Session().declare_subscriber(
-        zenoh::KeyExpr(key),
-        [&log](zenoh::Sample& sample) {
-          typename Case::Proto m;
-          const std::string bytes = sample.get_payload().as_string();
-          if (m.ParseFromString(bytes)) log.Arrived(Case::Seq(m));
-        },
-        []() {});
-    zenoh::Publisher publisher = direct_a.Session().declare_publisher(zenoh::KeyExpr(key));
-    const auto send = [&](std::uint64_t seq) {
-      publisher.put(zenoh::Bytes(Case::MakeProto(seq).SerializeAsString()));
-    };
-    rows.push_back({Case::kName, "-", "direct Zenoh", Measure(send, log, settings, burst)});
-    PrintRow(rows.back());
-  }
-  {  // ROS layer to ROS layer, no bridge.
-    ArrivalLog log;
-    const std::string topic = "/bench_direct_" + suffix;
-    auto subscription = node->create_subscription<typename Case::Ros>(
-        topic, BenchQoS(), [&log](std::shared_ptr<typename Case::Ros> m) { log.Arrived(Case::Seq(*m)); });
-    auto publisher = node->create_publisher<typename Case::Ros>(topic, BenchQoS());
-    const auto send = [&](std::uint64_t seq) { publisher->publish(Case::MakeRos(seq)); };
-    rows.push_back({Case::kName, "-", "direct ROS", Measure(send, log, settings, burst)});
-    PrintRow(rows.back());
-  }
-  return rows;
-}
-
-void PrintVerdict(const std::vector<Row>& rows) {
-  // rows: bridge Z->R, bridge R->Z, direct Zenoh, direct ROS.
-  const Result& zenoh = rows[2].result;
-  const Result& ros = rows[3].result;
-  for (int i = 0; i < 2; ++i) {
-    const Result& bridge = rows[static_cast<std::size_t>(i)].result;
-    if (!bridge.ok || !zenoh.ok || !ros.ok) continue;
-    const double slower_direct = std::min(zenoh.msgs_per_s, ros.msgs_per_s);
-    const double slower_p50 = std::max(zenoh.p50_us, ros.p50_us);
-    // The bridge path is a Zenoh hop plus a ROS hop; what it adds beyond both
-    // hops is its own work (decode, convert, encode, hand-over).
-    const double own_p50 = bridge.p50_us - zenoh.p50_us - ros.p50_us;
-    std::printf("  %-18s %-11s throughput %5.1f%% of the slower direct path (goal >= 50%%), "
-                "p50 +%.1f us over it, +%.1f us over both hops together (goal < 50 us for small "
-                "messages)\n",
-                rows[0].message.c_str(), rows[static_cast<std::size_t>(i)].direction.c_str(),
-                100.0 * bridge.msgs_per_s / slower_direct, bridge.p50_us - slower_p50, own_p50);
-  }
+int Usage() {
+  std::fprintf(stderr, "usage: qz_bridge_bench [--runs N] [--scale F] [--bridge PATH]\n");
+  return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!EnterLoopbackNamespace(QZ_IN_NETNS_SCRIPT, argc, argv)) return 1;
   Settings settings;
   for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--bridge" && i + 1 < argc) settings.bridge = argv[++i];
-    else if (arg == "--samples" && i + 1 < argc) settings.latency_samples = std::stoi(argv[++i]);
-    else if (arg == "--burst" && i + 1 < argc) settings.burst = std::stoi(argv[++i]);
-    else {
-      std::cerr << "usage: qz_bridge_bench --bridge PATH [--samples N] [--burst N]\n";
-      return 2;
+    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
+      settings.runs = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
+      settings.scale = std::max(1.0, std::atof(argv[++i]));
+    } else if (std::strcmp(argv[i], "--bridge") == 0 && i + 1 < argc) {
+      settings.bridge = argv[++i];
+    } else {
+      return Usage();
     }
-  }
-  if (settings.bridge.empty()) {
-    std::cerr << "usage: qz_bridge_bench --bridge PATH [--samples N] [--burst N]\n";
-    return 2;
   }
   try {
-    rclcpp::init(argc, argv);
-    auto node = std::make_shared<rclcpp::Node>("qz_bridge_bench");
-    std::thread spinner([node] { rclcpp::spin(node); });
-
-    int status = 0;
-    try {
-      Bridge bridge(settings.bridge);
-      const qz_peer::PeerLink peer = ConnectToBridge();
-      BridgeControl control(peer);
-      auto direct_a = qz_peer::PeerLink::FromConfig(
-          R"({"listen":{"endpoints":["tcp/127.0.0.1:7448"]},"scouting":{"multicast":{"enabled":false}}})");
-      qz_peer::PeerLink direct_b("tcp/127.0.0.1:7448");
-
-      std::printf("%-18s %-11s %-13s %12s %9s %9s %6s\n", "message", "direction", "path", "msgs/s",
-                  "p50 us", "p99 us", "lost");
-      std::vector<std::vector<Row>> all;
-      all.push_back(RunCase<StringCase>(settings, node, peer, control, direct_a, direct_b, 0));
-      all.push_back(RunCase<ImuCase>(settings, node, peer, control, direct_a, direct_b, 1));
-      all.push_back(RunCase<LaserScanCase>(settings, node, peer, control, direct_a, direct_b, 2));
-      std::printf("\nbridge against direct traffic:\n");
-      for (const auto& rows : all) PrintVerdict(rows);
-    } catch (const std::exception& error) {
-      std::cerr << "qz_bridge_bench: " << error.what() << "\n";
-      status = 1;
-    }
-    rclcpp::shutdown();
-    spinner.join();
-    return status;
+    Bench bench(settings);
+    bench.Run();
+    return 0;
   } catch (const std::exception& error) {
-    std::cerr << "qz_bridge_bench: " << error.what() << "\n";
-    rclcpp::shutdown();
+    std::fprintf(stderr, "qz_bridge_bench: %s\n", error.what());
     return 1;
   }
 }

@@ -1,0 +1,386 @@
+/* The independent baseline of the benchmarks: plain Cyclone DDS, its C API
+ * only, with the type code idlc generates for std_msgs/msg/String. It meets
+ * ROS endpoints of that type on a ROS topic ("rt/<name>").
+ *
+ *   plain_cyclone sub  TOPIC DEPTH COUNT        reads until COUNT arrived or the stream went idle
+ *   plain_cyclone pub  TOPIC DEPTH SIZE COUNT   writes COUNT messages back to back once matched
+ *   plain_cyclone echo IN OUT                   writes every message from IN back on OUT
+ *   plain_cyclone ping OUT IN SIZE COUNT        COUNT round trips through an echo
+ *
+ * DEPTH is "all" (KEEP_ALL) or a KEEP_LAST depth; everything is RELIABLE and
+ * VOLATILE. Each message's data is "s" and a 15-digit sequence number, padded
+ * with 'x' to SIZE bytes (at least 16). Times are CLOCK_MONOTONIC nanoseconds,
+ * shared by every process on the machine. Each mode prints "ready" once its
+ * entities exist and one "result ..." line at the end; sub prints "matched"
+ * when its first writer matched.
+ *
+ * DDS multicasts on every interface: run it only inside scripts/in-netns. */
+#include <inttypes.h>
+#include <stdbool.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include <dds/dds.h>
+
+#include "String.h"
+
+#define SEQ_DIGITS 15
+#define MIN_SIZE (SEQ_DIGITS + 1)
+#define TAKE_BATCH 256
+
+static int64_t now_ns(void) {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (int64_t)ts.tv_sec * 1000000000 + ts.tv_nsec;
+}
+
+static void sleep_ms(int ms) {
+  const struct timespec ts = {ms / 1000, (long)(ms % 1000) * 1000000};
+  nanosleep(&ts, NULL);
+}
+
+static void fail(const char* what, dds_return_t rc) {
+  fprintf(stderr, "plain_cyclone: %s: %s\n", what, dds_strretcode(rc < 0 ? -rc : rc));
+  exit(1);
+}
+
+static dds_qos_t* make_qos(const char* depth) {
+  dds_qos_t* qos = dds_create_qos();
+  dds_qset_reliability(qos, DDS_RELIABILITY_RELIABLE, DDS_SECS(10));
+  dds_qset_durability(qos, DDS_DURABILITY_VOLATILE);
+  if (strcmp(depth, "all") == 0) {
+    dds_qset_history(qos, DDS_HISTORY_KEEP_ALL, DDS_LENGTH_UNLIMITED);
+  } else {
+    dds_qset_history(qos, DDS_HISTORY_KEEP_LAST, atoi(depth));
+  }
+  return qos;
+}
+
+static dds_entity_t make_topic(dds_entity_t participant, const char* name) {
+  const dds_entity_t topic =
+      dds_create_topic(participant, &std_msgs_msg_dds__String__desc, name, NULL, NULL);
+  if (topic < 0) {
+    fail("topic", topic);
+  }
+  return topic;
+}
+
+/* A buffer of SIZE characters and a terminating NUL; the sequence number goes
+ * into its first MIN_SIZE characters. */
+static char* make_text(size_t size) {
+  if (size < MIN_SIZE) {
+    size = MIN_SIZE;
+  }
+  char* text = malloc(size + 1);
+  if (text == NULL) {
+    fail("out of memory", DDS_RETCODE_OUT_OF_RESOURCES);
+  }
+  memset(text, 'x', size);
+  text[size] = '\0';
+  return text;
+}
+
+static void stamp_text(char* text, uint64_t seq) {
+  char digits[MIN_SIZE + 1];
+  snprintf(digits, sizeof digits, "s%015" PRIu64, seq);
+  memcpy(text, digits, MIN_SIZE);
+}
+
+/* The sequence number of a message, or -1 when it carries none. */
+static int64_t seq_of(const char* text) {
+  if (text == NULL || text[0] != 's') {
+    return -1;
+  }
+  int64_t seq = 0;
+  for (int i = 1; i <= SEQ_DIGITS; ++i) {
+    if (text[i] < '0' || text[i] > '9') {
+      return -1;
+    }
+    seq = seq * 10 + (text[i] - '0');
+  }
+  return seq;
+}
+
+static void wait_for_readers(dds_entity_t writer) {
+  const int64_t deadline = now_ns() + 30 * (int64_t)1000000000;
+  dds_publication_matched_status_t matched = {0};
+  while (dds_get_publication_matched_status(writer, &matched) == DDS_RETCODE_OK &&
+         matched.current_count == 0) {
+    if (now_ns() > deadline) {
+      fail("no reader matched", DDS_RETCODE_TIMEOUT);
+    }
+    sleep_ms(5);
+  }
+}
+
+static void wait_for_writers(dds_entity_t reader) {
+  const int64_t deadline = now_ns() + 30 * (int64_t)1000000000;
+  dds_subscription_matched_status_t matched = {0};
+  while (dds_get_subscription_matched_status(reader, &matched) == DDS_RETCODE_OK &&
+         matched.current_count == 0) {
+    if (now_ns() > deadline) {
+      fail("no writer matched", DDS_RETCODE_TIMEOUT);
+    }
+    sleep_ms(5);
+  }
+}
+
+/* A KEEP_ALL writer whose history is full blocks for the reliability's
+ * max_blocking_time and then refuses; the message is simply offered again. */
+static void write_until_taken(dds_entity_t writer, const std_msgs_msg_dds__String_* message) {
+  dds_return_t rc;
+  while ((rc = dds_write(writer, message)) == DDS_RETCODE_TIMEOUT) {
+  }
+  if (rc != DDS_RETCODE_OK) {
+    fail("write", rc);
+  }
+}
+
+struct waiting_reader {
+  dds_entity_t reader;
+  dds_entity_t waitset;
+};
+
+static struct waiting_reader make_reader(dds_entity_t participant, const char* topic_name,
+                                         const char* depth) {
+  struct waiting_reader r;
+  dds_qos_t* qos = make_qos(depth);
+  r.reader = dds_create_reader(participant, make_topic(participant, topic_name), qos, NULL);
+  dds_delete_qos(qos);
+  if (r.reader < 0) {
+    fail("reader", r.reader);
+  }
+  r.waitset = dds_create_waitset(participant);
+  const dds_entity_t condition = dds_create_readcondition(r.reader, DDS_ANY_STATE);
+  dds_waitset_attach(r.waitset, condition, 0);
+  return r;
+}
+
+static dds_entity_t make_writer(dds_entity_t participant, const char* topic_name,
+                                const char* depth) {
+  dds_qos_t* qos = make_qos(depth);
+  const dds_entity_t writer =
+      dds_create_writer(participant, make_topic(participant, topic_name), qos, NULL);
+  dds_delete_qos(qos);
+  if (writer < 0) {
+    fail("writer", writer);
+  }
+  return writer;
+}
+
+/* Counts distinct sequence numbers below COUNT; stops when all are in, after
+ * two seconds without a message once some came, or after 60 s without any. */
+static int run_sub(dds_entity_t participant, const char* topic, const char* depth, int count) {
+  struct waiting_reader r = make_reader(participant, topic, depth);
+  bool* seen = calloc((size_t)count, 1);
+  printf("ready\n");
+  fflush(stdout);
+  int delivered = 0;
+  int64_t first = 0;
+  int64_t last = 0;
+  int64_t idle_since = now_ns();
+  bool matched = false;
+  while (delivered < count) {
+    if (!matched) {
+      dds_subscription_matched_status_t status = {0};
+      matched = dds_get_subscription_matched_status(r.reader, &status) == DDS_RETCODE_OK &&
+                status.current_count > 0;
+      if (matched) {
+        printf("matched\n");
+        fflush(stdout);
+      }
+    }
+    const int64_t limit = (delivered == 0 ? 60 : 2) * (int64_t)1000000000;
+    if (now_ns() - idle_since > limit) {
+      break;
+    }
+    dds_waitset_wait(r.waitset, NULL, 0, DDS_MSECS(100));
+    void* samples[TAKE_BATCH] = {NULL};
+    dds_sample_info_t infos[TAKE_BATCH];
+    const dds_return_t taken = dds_take(r.reader, samples, infos, TAKE_BATCH, TAKE_BATCH);
+    if (taken <= 0) {
+      continue;
+    }
+    const int64_t arrived = now_ns();
+    for (int i = 0; i < taken; ++i) {
+      if (!infos[i].valid_data) {
+        continue;
+      }
+      const int64_t seq = seq_of(((const std_msgs_msg_dds__String_*)samples[i])->data);
+      if (seq >= 0 && seq < count && !seen[seq]) {
+        seen[seq] = true;
+        ++delivered;
+      }
+    }
+    dds_return_loan(r.reader, samples, taken);
+    if (first == 0) {
+      first = arrived;
+    }
+    last = arrived;
+    idle_since = arrived;
+  }
+  printf("result delivered=%d first_ns=%" PRId64 " last_ns=%" PRId64 "\n", delivered, first, last);
+  free(seen);
+  return 0;
+}
+
+static int run_pub(dds_entity_t participant, const char* topic, const char* depth, size_t size,
+                   int count) {
+  const dds_entity_t writer = make_writer(participant, topic, depth);
+  printf("ready\n");
+  fflush(stdout);
+  wait_for_readers(writer);
+  /* The reader's side of the match settles before the burst. */
+  sleep_ms(300);
+  char* text = make_text(size);
+  std_msgs_msg_dds__String_ message = {text};
+  const int64_t start = now_ns();
+  for (int i = 0; i < count; ++i) {
+    stamp_text(text, (uint64_t)i);
+    write_until_taken(writer, &message);
+  }
+  const int64_t written = now_ns();
+  const bool acked = dds_wait_for_acks(writer, DDS_SECS(10)) == DDS_RETCODE_OK;
+  printf("result sent=%d start_ns=%" PRId64 " written_ns=%" PRId64 " acked=%d acked_ns=%" PRId64
+         "\n",
+         count, start, written, acked ? 1 : 0, now_ns());
+  free(text);
+  return 0;
+}
+
+static int run_echo(dds_entity_t participant, const char* in, const char* out) {
+  struct waiting_reader r = make_reader(participant, in, "all");
+  const dds_entity_t writer = make_writer(participant, out, "all");
+  printf("ready\n");
+  fflush(stdout);
+  int echoed = 0;
+  for (;;) {
+    dds_waitset_wait(r.waitset, NULL, 0, DDS_MSECS(100));
+    void* samples[TAKE_BATCH] = {NULL};
+    dds_sample_info_t infos[TAKE_BATCH];
+    const dds_return_t taken = dds_take(r.reader, samples, infos, TAKE_BATCH, TAKE_BATCH);
+    for (int i = 0; i < taken; ++i) {
+      const std_msgs_msg_dds__String_* message = samples[i];
+      if (!infos[i].valid_data) {
+        continue;
+      }
+      if (strcmp(message->data, "quit") == 0) {
+        dds_return_loan(r.reader, samples, taken);
+        printf("result echoed=%d\n", echoed);
+        return 0;
+      }
+      write_until_taken(writer, message);
+      ++echoed;
+    }
+    if (taken > 0) {
+      dds_return_loan(r.reader, samples, taken);
+    }
+  }
+}
+
+static int compare_int64(const void* a, const void* b) {
+  const int64_t x = *(const int64_t*)a;
+  const int64_t y = *(const int64_t*)b;
+  return (x > y) - (x < y);
+}
+
+/* One message in flight: write it, wait for it to come back. A message that
+ * does not return within a second counts as lost. */
+static bool round_trip(struct waiting_reader* r, dds_entity_t writer, char* text, uint64_t seq,
+                       int64_t* rtt) {
+  std_msgs_msg_dds__String_ message = {text};
+  stamp_text(text, seq);
+  const int64_t sent = now_ns();
+  write_until_taken(writer, &message);
+  while (now_ns() - sent < 1000000000) {
+    dds_waitset_wait(r->waitset, NULL, 0, DDS_MSECS(100));
+    void* samples[TAKE_BATCH] = {NULL};
+    dds_sample_info_t infos[TAKE_BATCH];
+    const dds_return_t taken = dds_take(r->reader, samples, infos, TAKE_BATCH, TAKE_BATCH);
+    const int64_t arrived = now_ns();
+    bool back = false;
+    for (int i = 0; i < taken; ++i) {
+      back = back || (infos[i].valid_data &&
+                      seq_of(((const std_msgs_msg_dds__String_*)samples[i])->data) == (int64_t)seq);
+    }
+    if (taken > 0) {
+      dds_return_loan(r->reader, samples, taken);
+    }
+    if (back) {
+      *rtt = arrived - sent;
+      return true;
+    }
+  }
+  return false;
+}
+
+static int run_ping(dds_entity_t participant, const char* out, const char* in, size_t size,
+                    int count) {
+  struct waiting_reader r = make_reader(participant, in, "all");
+  const dds_entity_t writer = make_writer(participant, out, "all");
+  printf("ready\n");
+  fflush(stdout);
+  wait_for_readers(writer);
+  wait_for_writers(r.reader);
+  sleep_ms(300);
+  char* text = make_text(size);
+  int64_t rtt = 0;
+  uint64_t seq = 0;
+  for (int i = 0; i < 50; ++i) {
+    round_trip(&r, writer, text, seq++, &rtt);
+  }
+  int64_t* rtts = calloc((size_t)count, sizeof *rtts);
+  int delivered = 0;
+  for (int i = 0; i < count; ++i) {
+    if (round_trip(&r, writer, text, seq++, &rtt)) {
+      rtts[delivered++] = rtt;
+    }
+  }
+  qsort(rtts, (size_t)delivered, sizeof *rtts, compare_int64);
+  const int64_t p50 = delivered > 0 ? rtts[(delivered - 1) / 2] : 0;
+  const int64_t p99 = delivered > 0 ? rtts[(int)((double)(delivered - 1) * 0.99)] : 0;
+  strcpy(text, "quit");
+  std_msgs_msg_dds__String_ quit = {text};
+  write_until_taken(writer, &quit);
+  dds_wait_for_acks(writer, DDS_SECS(2));
+  printf("result sent=%d delivered=%d p50_ns=%" PRId64 " p99_ns=%" PRId64 "\n", count, delivered,
+         p50, p99);
+  free(rtts);
+  free(text);
+  return 0;
+}
+
+static int usage(void) {
+  fprintf(stderr,
+          "usage: plain_cyclone sub TOPIC DEPTH COUNT | pub TOPIC DEPTH SIZE COUNT | echo IN OUT |"
+          " ping OUT IN SIZE COUNT\n");
+  return 2;
+}
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    return usage();
+  }
+  const char* mode = argv[1];
+  const dds_entity_t participant = dds_create_participant(DDS_DOMAIN_DEFAULT, NULL, NULL);
+  if (participant < 0) {
+    fail("participant", participant);
+  }
+  int status;
+  if (strcmp(mode, "sub") == 0 && argc == 5) {
+    status = run_sub(participant, argv[2], argv[3], atoi(argv[4]));
+  } else if (strcmp(mode, "pub") == 0 && argc == 6) {
+    status = run_pub(participant, argv[2], argv[3], (size_t)atol(argv[4]), atoi(argv[5]));
+  } else if (strcmp(mode, "echo") == 0 && argc == 4) {
+    status = run_echo(participant, argv[2], argv[3]);
+  } else if (strcmp(mode, "ping") == 0 && argc == 6) {
+    status = run_ping(participant, argv[2], argv[3], (size_t)atol(argv[4]), atoi(argv[5]));
+  } else {
+    status = usage();
+  }
+  fflush(stdout);
+  dds_delete(participant);
+  return status;
+}
