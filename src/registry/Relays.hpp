@@ -30,14 +30,15 @@ class NodeStampClock final : public StampClock {
 };
 
 // Stamped types take the clock; the others convert without it, so their
-// conversion never reads the node's time.
-template <typename ProtoT, typename RosT, typename Node>
-void ConvertToRos(const ProtoT& wire, RosT& message, Node& node) {
+// conversion never reads the node's time. A wire message passed as an rvalue
+// gives up its strings to the ROS message instead of having them copied.
+template <typename WireT, typename RosT, typename Node>
+void ConvertToRos(WireT&& wire, RosT& message, Node& node) {
   if constexpr (requires(const StampClock& clock) { ToRos(wire, message, clock); }) {
     const NodeStampClock<Node> clock(node);
-    ToRos(wire, message, clock);
+    ToRos(std::forward<WireT>(wire), message, clock);
   } else {
-    ToRos(wire, message);
+    ToRos(std::forward<WireT>(wire), message);
   }
 }
 
@@ -59,8 +60,9 @@ struct ZenohToRosRelay {
         WriteLine("[Bridge] protobuf parse error on publisher [" + IdText() + "]\n");
         return;
       }
+      // The wire message dies here: its strings move into the ROS message.
       RosT message;
-      ConvertToRos(wire, message, *node);
+      ConvertToRos(std::move(wire), message, *node);
       node->Publish(publisher_id, message);
     } catch (const std::exception& error) {
       WriteLine("[Bridge] publish error [" + IdText() + "]: " + error.what() + "\n");

@@ -1,5 +1,7 @@
 #include "GeometryConversions.hpp"
 
+#include <utility>
+
 #include "HeaderConversions.hpp"
 
 namespace QzRos2Bridge {
@@ -52,28 +54,28 @@ void ToRos(const qz_zenoh::Transform& in, geometry_msgs::msg::Transform& out) {
   ToRos(in.rotation(), out.rotation);
 }
 
-void ToRos(const qz_zenoh::PoseStamped& in, geometry_msgs::msg::PoseStamped& out,
+void ToRos(qz_zenoh::PoseStamped in, geometry_msgs::msg::PoseStamped& out,
            const StampClock& clock) {
-  HeaderToRos(clock, in.frame_id(), out.header);
+  HeaderToRos(clock, std::move(*in.mutable_frame_id()), out.header);
   ToRos(in.pose(), out.pose);
 }
 
-void ToRos(const qz_zenoh::TwistStamped& in, geometry_msgs::msg::TwistStamped& out,
+void ToRos(qz_zenoh::TwistStamped in, geometry_msgs::msg::TwistStamped& out,
            const StampClock& clock) {
-  HeaderToRos(clock, in.frame_id(), out.header);
+  HeaderToRos(clock, std::move(*in.mutable_frame_id()), out.header);
   ToRos(in.twist(), out.twist);
 }
 
-void ToRos(const qz_zenoh::WrenchStamped& in, geometry_msgs::msg::WrenchStamped& out,
+void ToRos(qz_zenoh::WrenchStamped in, geometry_msgs::msg::WrenchStamped& out,
            const StampClock& clock) {
-  HeaderToRos(clock, in.frame_id(), out.header);
+  HeaderToRos(clock, std::move(*in.mutable_frame_id()), out.header);
   ToRos(in.wrench(), out.wrench);
 }
 
-void ToRos(const qz_zenoh::TransformStamped& in, geometry_msgs::msg::TransformStamped& out,
+void ToRos(qz_zenoh::TransformStamped in, geometry_msgs::msg::TransformStamped& out,
            const StampClock& clock) {
-  HeaderToRos(clock, in.frame_id(), out.header);
-  out.child_frame_id = in.child_frame_id();
+  HeaderToRos(clock, std::move(*in.mutable_frame_id()), out.header);
+  out.child_frame_id = std::move(*in.mutable_child_frame_id());
   ToRos(in.transform(), out.transform);
 }
 

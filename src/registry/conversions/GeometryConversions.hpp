@@ -28,13 +28,12 @@ void ToRos(const qz_zenoh::Pose& in, geometry_msgs::msg::Pose& out);
 void ToRos(const qz_zenoh::Twist& in, geometry_msgs::msg::Twist& out);
 void ToRos(const qz_zenoh::Wrench& in, geometry_msgs::msg::Wrench& out);
 void ToRos(const qz_zenoh::Transform& in, geometry_msgs::msg::Transform& out);
-void ToRos(const qz_zenoh::PoseStamped& in, geometry_msgs::msg::PoseStamped& out,
+void ToRos(qz_zenoh::PoseStamped in, geometry_msgs::msg::PoseStamped& out, const StampClock& clock);
+void ToRos(qz_zenoh::TwistStamped in, geometry_msgs::msg::TwistStamped& out,
            const StampClock& clock);
-void ToRos(const qz_zenoh::TwistStamped& in, geometry_msgs::msg::TwistStamped& out,
+void ToRos(qz_zenoh::WrenchStamped in, geometry_msgs::msg::WrenchStamped& out,
            const StampClock& clock);
-void ToRos(const qz_zenoh::WrenchStamped& in, geometry_msgs::msg::WrenchStamped& out,
-           const StampClock& clock);
-void ToRos(const qz_zenoh::TransformStamped& in, geometry_msgs::msg::TransformStamped& out,
+void ToRos(qz_zenoh::TransformStamped in, geometry_msgs::msg::TransformStamped& out,
            const StampClock& clock);
 
 void ToProto(const geometry_msgs::msg::Point& in, qz_zenoh::Vector3& out);

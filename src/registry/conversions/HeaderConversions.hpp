@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include <std_msgs/msg/header.hpp>
 
@@ -15,10 +16,9 @@ inline void HeaderToRos(const StampClock& clock, std_msgs::msg::Header& out) {
   out.stamp = clock.Now();
 }
 
-inline void HeaderToRos(const StampClock& clock, const std::string& frame_id,
-                        std_msgs::msg::Header& out) {
+inline void HeaderToRos(const StampClock& clock, std::string frame_id, std_msgs::msg::Header& out) {
   HeaderToRos(clock, out);
-  out.frame_id = frame_id;
+  out.frame_id = std::move(frame_id);
 }
 
 // For wire messages that carry `time` but no `frame_id`.

@@ -1,5 +1,9 @@
 #include "SensorConversions.hpp"
 
+#include <iterator>
+#include <string>
+#include <utility>
+
 #include "GeometryConversions.hpp"
 #include "HeaderConversions.hpp"
 #include "TimeConversions.hpp"
@@ -12,6 +16,12 @@ void ListToRos(const WireList& in, std::vector<Element>& out) {
   out.assign(in.begin(), in.end());
 }
 
+// Strings of a list that is about to die move instead.
+void ListToRos(google::protobuf::RepeatedPtrField<std::string>&& in,
+               std::vector<std::string>& out) {
+  out.assign(std::make_move_iterator(in.begin()), std::make_move_iterator(in.end()));
+}
+
 template <typename Element, typename WireList>
 void ListToProto(const std::vector<Element>& in, WireList& out) {
   out.Add(in.begin(), in.end());
@@ -19,7 +29,7 @@ void ListToProto(const std::vector<Element>& in, WireList& out) {
 
 }  // namespace
 
-void ToRos(const qz_zenoh::BatteryState& in, sensor_msgs::msg::BatteryState& out,
+void ToRos(qz_zenoh::BatteryState in, sensor_msgs::msg::BatteryState& out,
            const StampClock& clock) {
   HeaderToRos(clock, out.header);
   out.voltage = in.voltage();
@@ -35,29 +45,27 @@ void ToRos(const qz_zenoh::BatteryState& in, sensor_msgs::msg::BatteryState& out
   out.present = in.present();
   ListToRos(in.cell_voltage(), out.cell_voltage);
   ListToRos(in.cell_temperature(), out.cell_temperature);
-  out.location = in.location();
-  out.serial_number = in.serial_number();
+  out.location = std::move(*in.mutable_location());
+  out.serial_number = std::move(*in.mutable_serial_number());
 }
 
-void ToRos(const qz_zenoh::Imu& in, sensor_msgs::msg::Imu& out, const StampClock& clock) {
-  HeaderToRos(clock, in.frame_id(), out.header);
+void ToRos(qz_zenoh::Imu in, sensor_msgs::msg::Imu& out, const StampClock& clock) {
+  HeaderToRos(clock, std::move(*in.mutable_frame_id()), out.header);
   ToRos(in.orientation(), out.orientation);
   ToRos(in.angular_velocity(), out.angular_velocity);
   ToRos(in.linear_acceleration(), out.linear_acceleration);
 }
 
-void ToRos(const qz_zenoh::JointState& in, sensor_msgs::msg::JointState& out,
-           const StampClock& clock) {
+void ToRos(qz_zenoh::JointState in, sensor_msgs::msg::JointState& out, const StampClock& clock) {
   HeaderToRos(clock, out.header);
-  ListToRos(in.name(), out.name);
+  ListToRos(std::move(*in.mutable_name()), out.name);
   ListToRos(in.position(), out.position);
   ListToRos(in.velocity(), out.velocity);
   ListToRos(in.effort(), out.effort);
 }
 
-void ToRos(const qz_zenoh::LaserScan& in, sensor_msgs::msg::LaserScan& out,
-           const StampClock& clock) {
-  HeaderToRos(clock, in.frame_id(), out.header);
+void ToRos(qz_zenoh::LaserScan in, sensor_msgs::msg::LaserScan& out, const StampClock& clock) {
+  HeaderToRos(clock, std::move(*in.mutable_frame_id()), out.header);
   out.angle_min = in.angle_min();
   out.angle_max = in.angle_max();
   out.angle_increment = in.angle_increment();
@@ -69,8 +77,8 @@ void ToRos(const qz_zenoh::LaserScan& in, sensor_msgs::msg::LaserScan& out,
   ListToRos(in.intensities(), out.intensities);
 }
 
-void ToRos(const qz_zenoh::Range& in, sensor_msgs::msg::Range& out, const StampClock& clock) {
-  HeaderToRos(clock, in.frame_id(), out.header);
+void ToRos(qz_zenoh::Range in, sensor_msgs::msg::Range& out, const StampClock& clock) {
+  HeaderToRos(clock, std::move(*in.mutable_frame_id()), out.header);
   out.radiation_type = Low8Bits(in.radiation_type());
   out.field_of_view = in.field_of_view();
   out.min_range = in.min_range();
@@ -78,16 +86,15 @@ void ToRos(const qz_zenoh::Range& in, sensor_msgs::msg::Range& out, const StampC
   out.range = in.range();
 }
 
-void ToRos(const qz_zenoh::Temperature& in, sensor_msgs::msg::Temperature& out,
-           const StampClock& clock) {
-  HeaderToRos(clock, in.frame_id(), out.header);
+void ToRos(qz_zenoh::Temperature in, sensor_msgs::msg::Temperature& out, const StampClock& clock) {
+  HeaderToRos(clock, std::move(*in.mutable_frame_id()), out.header);
   out.temperature = in.temperature();
   out.variance = in.variance();
 }
 
-void ToRos(const qz_zenoh::Odometry& in, nav_msgs::msg::Odometry& out, const StampClock& clock) {
-  HeaderToRos(clock, in.frame_id(), out.header);
-  out.child_frame_id = in.child_frame_id();
+void ToRos(qz_zenoh::Odometry in, nav_msgs::msg::Odometry& out, const StampClock& clock) {
+  HeaderToRos(clock, std::move(*in.mutable_frame_id()), out.header);
+  out.child_frame_id = std::move(*in.mutable_child_frame_id());
   ToRos(in.pose(), out.pose.pose);
   ToRos(in.twist(), out.twist.twist);
 }

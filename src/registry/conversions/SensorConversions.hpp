@@ -17,17 +17,13 @@
 
 namespace QzRos2Bridge {
 
-void ToRos(const qz_zenoh::BatteryState& in, sensor_msgs::msg::BatteryState& out,
-           const StampClock& clock);
-void ToRos(const qz_zenoh::Imu& in, sensor_msgs::msg::Imu& out, const StampClock& clock);
-void ToRos(const qz_zenoh::JointState& in, sensor_msgs::msg::JointState& out,
-           const StampClock& clock);
-void ToRos(const qz_zenoh::LaserScan& in, sensor_msgs::msg::LaserScan& out,
-           const StampClock& clock);
-void ToRos(const qz_zenoh::Range& in, sensor_msgs::msg::Range& out, const StampClock& clock);
-void ToRos(const qz_zenoh::Temperature& in, sensor_msgs::msg::Temperature& out,
-           const StampClock& clock);
-void ToRos(const qz_zenoh::Odometry& in, nav_msgs::msg::Odometry& out, const StampClock& clock);
+void ToRos(qz_zenoh::BatteryState in, sensor_msgs::msg::BatteryState& out, const StampClock& clock);
+void ToRos(qz_zenoh::Imu in, sensor_msgs::msg::Imu& out, const StampClock& clock);
+void ToRos(qz_zenoh::JointState in, sensor_msgs::msg::JointState& out, const StampClock& clock);
+void ToRos(qz_zenoh::LaserScan in, sensor_msgs::msg::LaserScan& out, const StampClock& clock);
+void ToRos(qz_zenoh::Range in, sensor_msgs::msg::Range& out, const StampClock& clock);
+void ToRos(qz_zenoh::Temperature in, sensor_msgs::msg::Temperature& out, const StampClock& clock);
+void ToRos(qz_zenoh::Odometry in, nav_msgs::msg::Odometry& out, const StampClock& clock);
 // Throws std::out_of_range when `time_from_start` has no Duration form
 // (not finite, or whole seconds outside 32 bits); the relay drops the point.
 void ToRos(const qz_zenoh::JointTrajectoryPoint& in,

@@ -1,5 +1,7 @@
 #include "StdConversions.hpp"
 
+#include <utility>
+
 #include "TimeConversions.hpp"
 
 namespace QzRos2Bridge {
@@ -10,7 +12,9 @@ void ToRos(const qz_zenoh::Float32& in, std_msgs::msg::Float32& out) { out.data 
 void ToRos(const qz_zenoh::Float64& in, std_msgs::msg::Float64& out) { out.data = in.value(); }
 void ToRos(const qz_zenoh::Int32& in, std_msgs::msg::Int32& out) { out.data = in.value(); }
 void ToRos(const qz_zenoh::Int64& in, std_msgs::msg::Int64& out) { out.data = in.value(); }
-void ToRos(const qz_zenoh::String& in, std_msgs::msg::String& out) { out.data = in.value(); }
+void ToRos(qz_zenoh::String in, std_msgs::msg::String& out) {
+  out.data = std::move(*in.mutable_value());
+}
 void ToRos(const qz_zenoh::UInt8& in, std_msgs::msg::UInt8& out) {
   out.data = Low8Bits(in.value());
 }

@@ -21,7 +21,7 @@ void ToRos(const qz_zenoh::Float32& in, std_msgs::msg::Float32& out);
 void ToRos(const qz_zenoh::Float64& in, std_msgs::msg::Float64& out);
 void ToRos(const qz_zenoh::Int32& in, std_msgs::msg::Int32& out);
 void ToRos(const qz_zenoh::Int64& in, std_msgs::msg::Int64& out);
-void ToRos(const qz_zenoh::String& in, std_msgs::msg::String& out);
+void ToRos(qz_zenoh::String in, std_msgs::msg::String& out);
 // Keeps the low 8 bits of the wire value.
 void ToRos(const qz_zenoh::UInt8& in, std_msgs::msg::UInt8& out);
 void ToRos(const qz_zenoh::UInt32& in, std_msgs::msg::UInt32& out);
