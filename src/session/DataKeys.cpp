@@ -1,7 +1,11 @@
 // Per-key Zenoh publishers and subscribers, and the put and sample paths.
 // Every public operation here holds the session lock to its end, Zenoh calls
-// included; samples are delivered without it.
+// included, except that an entity leaving a table is destroyed (undeclared)
+// after the lock is released: undeclaring waits for the entity's running
+// callbacks, which may be waiting for the lock in Publish. Samples are
+// delivered without the lock.
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "ZenohSession.hpp"
@@ -35,11 +39,15 @@ void ZenohSession::DeclarePublisherLocked(const std::string& key) {
 }
 
 void ZenohSession::UndeclarePublisher(const std::string& key) {
+  std::optional<PublishedKey> removed;  // undeclared after the lock is released
   const std::lock_guard<std::mutex> lock(impl_->mutex);
   if (!impl_->running) return;
   const auto found = impl_->publishers.find(key);
   if (found == impl_->publishers.end()) return;
-  if (--found->second.uses == 0) impl_->publishers.erase(found);
+  if (--found->second.uses == 0) {
+    removed.emplace(std::move(found->second));
+    impl_->publishers.erase(found);
+  }
 }
 
 void ZenohSession::AddSubscription(const std::string& key, PayloadCallback callback,
@@ -74,11 +82,13 @@ void ZenohSession::DeclareSubscriberLocked(const std::string& key, PayloadCallba
 }
 
 void ZenohSession::RemoveSubscription(const std::string& key, std::int32_t channel_id) {
+  std::optional<SubscribedKey> removed;  // undeclared after the lock is released
   const std::lock_guard<std::mutex> lock(impl_->mutex);
   if (!impl_->running) return;
   const auto found = impl_->subscribers.find(key);
   if (found == impl_->subscribers.end()) return;
   if (found->second.channels->Remove(channel_id) && found->second.channels->Empty()) {
+    removed.emplace(std::move(found->second));
     impl_->subscribers.erase(found);
   }
 }

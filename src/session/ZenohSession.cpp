@@ -143,17 +143,24 @@ void ZenohSession::TearDown() {
   impl_->shutdown_endpoint.reset();
   impl_->subscriber_endpoint.reset();
   impl_->publisher_endpoint.reset();
+  // The data entities are taken out under the lock and undeclared after it:
+  // undeclaring a subscriber waits for its running callbacks, which may be
+  // waiting for the lock in Publish.
   std::optional<zenoh::Session> session;
+  std::unordered_map<std::string, SubscribedKey> subscribers;
+  std::unordered_map<std::string, PublishedKey> publishers;
   {
     const std::lock_guard<std::mutex> lock(impl_->mutex);
     impl_->running = false;
-    impl_->subscribers.clear();
-    impl_->publishers.clear();
+    subscribers.swap(impl_->subscribers);
+    publishers.swap(impl_->publishers);
     session = std::move(impl_->session);
     impl_->session.reset();
     impl_->pending_subscriptions.clear();
     impl_->pending_publisher_keys.clear();
   }
+  subscribers.clear();
+  publishers.clear();
   session.reset();  // closes it
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -201,6 +203,54 @@ TEST_F(ConcurrentChannels, RemovingAChannelWhileSamplesArriveReleasesItsCallback
   done.store(true);
   putter.join();
   EXPECT_TRUE(Eventually([&] { return alive.expired(); }));
+}
+
+// A PayloadCallback may call back into the session: one that publishes while
+// another thread removes its key, and one that publishes while the session
+// stops, both finish, and so do the removal and the stop.
+TEST_F(RunningSession, CallbackPublishingWhileItsKeyIsRemovedAndTheSessionStops) {
+  const std::string out_key = Key("/data/out");
+  const std::string keys[2] = {Key("/data/in_removed"), Key("/data/in_stopped")};
+  session_->DeclarePublisher(out_key);
+  std::atomic<int> entered[2] = {0, 0};
+  std::atomic<bool> go[2] = {false, false};
+  for (int i = 0; i < 2; ++i) {
+    session_->AddSubscription(
+        keys[i],
+        [this, &entered, &go, &out_key, i](std::string_view) {
+          entered[i].fetch_add(1);
+          while (!go[i].load()) std::this_thread::yield();
+          // Still publishing when the other thread takes the session lock.
+          for (int n = 0; n < 20; ++n) {
+            session_->Publish(out_key, "from a callback");
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        },
+        i + 1);
+  }
+  // A deadlock here would hang for good: give up loudly after a generous wait.
+  auto within_deadline = [](const std::function<void()>& action) {
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+      action();
+      finished.store(true);
+    });
+    if (!Eventually([&] { return finished.load(); }, std::chrono::seconds(20))) {
+      ADD_FAILURE() << "deadlock: a callback and the session wait for each other";
+      std::_Exit(1);
+    }
+    worker.join();
+  };
+  ASSERT_TRUE(peer_->PutUntil(keys[0], "x", [&] { return entered[0].load() > 0; }));
+  within_deadline([&] {
+    go[0].store(true);
+    session_->RemoveSubscription(keys[0], 1);
+  });
+  ASSERT_TRUE(peer_->PutUntil(keys[1], "x", [&] { return entered[1].load() > 0; }));
+  within_deadline([&] {
+    go[1].store(true);
+    session_->Stop();
+  });
 }
 
 }  // namespace
