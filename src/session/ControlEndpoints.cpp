@@ -4,6 +4,9 @@
 #include <exception>
 #include <stdexcept>
 
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/unknown_field_set.h>
+
 #include "ZenohSession.hpp"
 #include "ZenohSessionImpl.hpp"
 
@@ -30,10 +33,27 @@ bool ParseWhole(Message& message, const std::string& bytes) {
          message.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()));
 }
 
+// A parse that kept none of the message's own fields in a form it could not
+// read: protobuf sets a known field that arrives with the wrong wire type
+// aside as unknown instead of failing.
+template <class Message>
+bool ParseWholeAsItself(Message& message, const std::string& bytes) {
+  if (!ParseWhole(message, bytes)) return false;
+  const auto& unknown = message.GetReflection()->GetUnknownFields(message);
+  for (int i = 0; i < unknown.field_count(); ++i) {
+    if (message.GetDescriptor()->FindFieldByNumber(unknown.field(i).number()) != nullptr)
+      return false;
+  }
+  return true;
+}
+
 // One procedure for both endpoints. A well-formed remove request parses as a
 // create request with an empty topic name, which is how the two are told
-// apart; bytes that do not even parse as a create are neither and reach no
-// handler.
+// apart. A remove request carrying fields it does not know may fail the create
+// parse (an unknown field where the create has a string), so the remove parse
+// is tried before the bytes count as malformed; bytes that are neither (a
+// create that failed on its own fields is no remove) reach no handler, so a
+// garbled create never removes a channel.
 template <class CreateRequest, class RemoveRequest, class CreateSlot, class RemoveSlot>
 void HandleChannelQuery(const zenoh::Query& query, const std::string& key,
                         const CreateSlot& create_slot, const RemoveSlot& remove_slot,
@@ -47,13 +67,17 @@ void HandleChannelQuery(const zenoh::Query& query, const std::string& key,
     const std::string bytes = payload->get().as_string();
     qz_zenoh::ControlResponse response;
     CreateRequest create;
-    if (!ParseWhole(create, bytes)) throw std::runtime_error("malformed request");
-    if (!create.topic_name().empty()) {
+    const bool is_create = ParseWhole(create, bytes);
+    if (is_create && !create.topic_name().empty()) {
       response =
           create_slot ? create_slot(create) : MakeErrorResponse(create.request_id(), "no handler");
     } else {
       RemoveRequest remove;
-      (void)ParseWhole(remove, bytes);  // used as the parse left it
+      if (is_create) {
+        (void)ParseWhole(remove, bytes);  // used as the parse left it
+      } else if (!ParseWholeAsItself(remove, bytes)) {
+        throw std::runtime_error("malformed request");
+      }
       response =
           remove_slot ? remove_slot(remove) : MakeErrorResponse(remove.request_id(), "no handler");
     }

@@ -101,6 +101,10 @@ TEST_P(ChannelEndpoints, DecodesAndDispatchesToTheHandler) {
       {"empty payload: remove of id 0", std::string(), kind + " remove 0 0", Response(0, 0)},
       {"create with empty topic is a remove", CreateBytes(11, "", "std_msgs/msg/String"),
        kind + " remove 11 0", Response(11, 0)},
+      // Request 5, id 7, then an unknown field 3 holding 0xFF: not a create (its
+      // field 3 is a string), still a well-formed remove.
+      {"remove with an unknown field", std::string("\x08\x05\x10\x07\x1a\x01\xff", 7),
+       kind + " remove 5 7", Response(5, 7)},
   };
   for (const auto& c : cases) {
     const std::size_t before = calls_->Size();
