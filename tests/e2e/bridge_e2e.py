@@ -327,6 +327,13 @@ def scenario_lifecycle(h):
 def scenario_signals(h):
     for sig in (signal.SIGINT, signal.SIGTERM):
         bridge = h.start_bridge()
+        # "Bridge started" is printed just before the executor is built; a
+        # signal that lands in between shuts ROS down first, and the executor
+        # then refuses the shut-down context (exit status 1, as rclcpp does).
+        # This scenario is about a running bridge: let it reach its spin.
+        code, _, proc = h.peer("info")
+        check(code == 0, f"bridge did not answer before {sig.name}\n{proc.dump()}")
+        time.sleep(0.5)
         bridge.proc.send_signal(sig)
         status = bridge.wait_exit(30)
         check(status == 0, f"exit status {status} after {sig.name}\n{bridge.dump()}")
