@@ -1,12 +1,10 @@
 #include "dds/discovery.hpp"
 
 #include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
 
-#include <memory>
 #include <stdexcept>
-
-#include <fastdds/rtps/transport/UDPv4TransportDescriptor.h>
-#include <fastrtps/utils/IPLocator.h>
 
 namespace qz_dds
 {
@@ -14,76 +12,84 @@ namespace qz_dds
 namespace
 {
 
-using eprosima::fastrtps::rtps::IPLocator;
-using eprosima::fastrtps::rtps::Locator_t;
+// Peers on this host are tried on the ports of participant indices 0..31,
+// which is where ROS nodes in LOCALHOST mode look for each other.
+constexpr const char * kMaxParticipantIndex = "32";
+constexpr const char * kSpdpMulticast = "239.255.0.1";
 
-// Peers on this host are tried on the ports of participant ids 0..31.
-constexpr uint32_t kLocalhostPeersRange = 32;
-
-Locator_t peer_locator(const std::string & peer)
+// The IPv4 address of a static peer. Only names go through the resolver;
+// literals never cause a lookup.
+std::string peer_address(const std::string & peer)
 {
-  Locator_t locator;
   in_addr address{};
   if (inet_pton(AF_INET, peer.c_str(), &address) == 1) {
-    IPLocator::setIPv4(locator, peer);
-    return locator;
+    return peer;
   }
-  // Only names go through the resolver; literals never cause a lookup.
-  const auto resolved = IPLocator::resolveNameDNS(peer);
-  if (resolved.first.empty()) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  addrinfo * found = nullptr;
+  if (getaddrinfo(peer.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) {
     throw std::invalid_argument("Unable to resolve peer " + peer);
   }
-  IPLocator::setIPv4(locator, *resolved.first.begin());
-  return locator;
+  char text[INET_ADDRSTRLEN] = {};
+  inet_ntop(
+    AF_INET, &reinterpret_cast<const sockaddr_in *>(found->ai_addr)->sin_addr, text, sizeof(text));
+  freeaddrinfo(found);
+  return text;
 }
 
 }  // namespace
 
-void apply_discovery_range(
-  eprosima::fastdds::dds::DomainParticipantQos & qos, qz_rcl::DiscoveryRange range,
-  const std::vector<std::string> & static_peers)
+std::string domain_config(
+  qz_rcl::DiscoveryRange range, const std::vector<std::string> & static_peers,
+  const std::string & user_uri)
 {
-  // UDP only: shared memory does not work across Fast DDS 2.x/3.x or
-  // containers that do not share /dev/shm.
-  auto udp = std::make_shared<eprosima::fastdds::rtps::UDPv4TransportDescriptor>();
-  qos.transport().use_builtin_transports = false;
-
-  auto & builtin = qos.wire_protocol().builtin;
-  switch (range) {
-    case qz_rcl::DiscoveryRange::Off:
-      builtin.discovery_config.discoveryProtocol = eprosima::fastrtps::rtps::DiscoveryProtocol_t::NONE;
-      udp->interfaceWhiteList.emplace_back("127.0.0.1");
-      break;
-    case qz_rcl::DiscoveryRange::Localhost:
-      // Never listen on multicast; a unicast locator keeps Fast DDS from
-      // adding the default multicast one. Every socket stays on loopback.
-      builtin.metatrafficMulticastLocatorList.clear();
-      builtin.metatrafficUnicastLocatorList.push_back(Locator_t());
-      udp->interfaceWhiteList.emplace_back("127.0.0.1");
-      udp->maxInitialPeersRange = kLocalhostPeersRange;
-      break;
-    case qz_rcl::DiscoveryRange::Subnet:
-    case qz_rcl::DiscoveryRange::SystemDefault:
-      break;
+  const bool loopback_only =
+    range == qz_rcl::DiscoveryRange::Localhost || range == qz_rcl::DiscoveryRange::Off;
+  std::string general;
+  if (loopback_only) {
+    general =
+      "<Interfaces><NetworkInterface address=\"127.0.0.1\"/></Interfaces>"
+      "<AllowMulticast>false</AllowMulticast>";
   }
 
+  std::vector<std::string> peers;
   if (range == qz_rcl::DiscoveryRange::Localhost || range == qz_rcl::DiscoveryRange::Subnet) {
     for (const auto & peer : static_peers) {
-      builtin.initialPeersList.push_back(peer_locator(peer));
+      peers.push_back(peer_address(peer));
     }
   }
   if (range == qz_rcl::DiscoveryRange::Localhost) {
-    Locator_t localhost;
-    IPLocator::setIPv4(localhost, "127.0.0.1");
-    builtin.initialPeersList.push_back(localhost);
+    peers.emplace_back("127.0.0.1");
   }
   if (range == qz_rcl::DiscoveryRange::Subnet && !static_peers.empty()) {
-    // Explicit peers replace Fast DDS's default initial peer; keep multicast.
-    Locator_t multicast;
-    IPLocator::setIPv4(multicast, "239.255.0.1");
-    builtin.initialPeersList.push_back(multicast);
+    // Explicit peers replace Cyclone's default multicast peer; keep it.
+    peers.emplace_back(kSpdpMulticast);
   }
-  qos.transport().user_transports.push_back(udp);
+
+  std::string discovery;
+  if (range != qz_rcl::DiscoveryRange::Off) {
+    // Fixed ports per participant index, so that unicast-only peers on this
+    // host (LOCALHOST mode, static peers) find us.
+    discovery = std::string("<ParticipantIndex>auto</ParticipantIndex><MaxAutoParticipantIndex>") +
+                kMaxParticipantIndex + "</MaxAutoParticipantIndex>";
+  }
+  if (!peers.empty()) {
+    discovery += "<Peers>";
+    for (const auto & peer : peers) {
+      discovery += "<Peer address=\"" + peer + "\"/>";
+    }
+    discovery += "</Peers>";
+  }
+
+  // UDP only: no shared memory, whatever the Cyclone build offers.
+  std::string config =
+    "<CycloneDDS><Domain id=\"any\"><General>" + general + "</General><Discovery>" + discovery +
+    "</Discovery><SharedMemory><Enable>false</Enable></SharedMemory></Domain></CycloneDDS>";
+  if (!user_uri.empty()) {
+    config += "," + user_uri;
+  }
+  return config;
 }
 
 }  // namespace qz_dds

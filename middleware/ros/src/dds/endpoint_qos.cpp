@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
-#include <vector>
 
 namespace qz_dds
 {
@@ -12,73 +11,93 @@ namespace qz_dds
 namespace
 {
 
-namespace dds = eprosima::fastdds::dds;
-
-eprosima::fastrtps::Duration_t to_dds(std::chrono::nanoseconds duration)
+dds_duration_t to_dds(std::chrono::nanoseconds duration)
 {
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration);
-  if (seconds.count() > std::numeric_limits<std::int32_t>::max()) {
-    return eprosima::fastrtps::c_TimeInfinite;
-  }
-  return eprosima::fastrtps::Duration_t(
-    static_cast<std::int32_t>(seconds.count()), static_cast<std::uint32_t>((duration - seconds).count()));
+  // Durations beyond what DDS counts are infinite, as in the ROS middlewares.
+  return duration.count() >= DDS_INFINITY ? DDS_INFINITY
+                                          : static_cast<dds_duration_t>(duration.count());
 }
 
-// The policies both endpoint kinds share, applied as rmw_fastrtps maps them:
-// SystemDefault and unspecified durations keep the DDS default.
-template<typename EndpointQos>
-void apply_policies(EndpointQos & out, const rclcpp::QoS & qos)
+// SystemDefault and unspecified durations keep the DDS default, as the ROS
+// middlewares map them; KEEP_LAST 0 keeps the default depth 1.
+QosPtr endpoint_qos(const rclcpp::QoS & qos, const char * type_hash)
 {
-  switch (qos.history()) {
-    case rclcpp::HistoryPolicy::KeepLast: out.history().kind = dds::KEEP_LAST_HISTORY_QOS; break;
-    case rclcpp::HistoryPolicy::KeepAll: out.history().kind = dds::KEEP_ALL_HISTORY_QOS; break;
-    default: break;
-  }
   if (qos.depth() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     throw std::invalid_argument("failed to set history depth since the requested queue size exceeds the DDS type");
   }
-  if (qos.depth() > 0 && static_cast<std::int32_t>(qos.depth()) > out.history().depth) {
-    out.history().depth = static_cast<std::int32_t>(qos.depth());
+  QosPtr out(dds_create_qos());
+  switch (qos.history()) {
+    case rclcpp::HistoryPolicy::KeepLast:
+      dds_qset_history(
+        out.get(), DDS_HISTORY_KEEP_LAST,
+        qos.depth() > 0 ? static_cast<std::int32_t>(qos.depth()) : 1);
+      break;
+    case rclcpp::HistoryPolicy::KeepAll:
+      dds_qset_history(out.get(), DDS_HISTORY_KEEP_ALL, 1);
+      break;
+    default:
+      break;
   }
-
+  // The DDS defaults: a writer blocks up to 100 ms on a full history.
   switch (qos.reliability()) {
-    case rclcpp::ReliabilityPolicy::Reliable: out.reliability().kind = dds::RELIABLE_RELIABILITY_QOS; break;
-    case rclcpp::ReliabilityPolicy::BestEffort: out.reliability().kind = dds::BEST_EFFORT_RELIABILITY_QOS; break;
+    case rclcpp::ReliabilityPolicy::Reliable:
+      dds_qset_reliability(out.get(), DDS_RELIABILITY_RELIABLE, DDS_MSECS(100));
+      break;
+    case rclcpp::ReliabilityPolicy::BestEffort:
+      dds_qset_reliability(out.get(), DDS_RELIABILITY_BEST_EFFORT, 0);
+      break;
     default: break;
   }
   switch (qos.durability()) {
-    case rclcpp::DurabilityPolicy::TransientLocal: out.durability().kind = dds::TRANSIENT_LOCAL_DURABILITY_QOS; break;
-    case rclcpp::DurabilityPolicy::Volatile: out.durability().kind = dds::VOLATILE_DURABILITY_QOS; break;
+    case rclcpp::DurabilityPolicy::TransientLocal:
+      dds_qset_durability(out.get(), DDS_DURABILITY_TRANSIENT_LOCAL);
+      // Cyclone keeps for late joiners what the durability service history
+      // says (default: the last sample); keep the endpoint's whole history.
+      if (qos.history() == rclcpp::HistoryPolicy::KeepAll) {
+        dds_qset_durability_service(
+          out.get(), 0, DDS_HISTORY_KEEP_ALL, DDS_LENGTH_UNLIMITED, DDS_LENGTH_UNLIMITED,
+          DDS_LENGTH_UNLIMITED, DDS_LENGTH_UNLIMITED);
+      } else if (qos.history() == rclcpp::HistoryPolicy::KeepLast && qos.depth() > 0) {
+        dds_qset_durability_service(
+          out.get(), 0, DDS_HISTORY_KEEP_LAST, static_cast<std::int32_t>(qos.depth()),
+          DDS_LENGTH_UNLIMITED, DDS_LENGTH_UNLIMITED, DDS_LENGTH_UNLIMITED);
+      }
+      break;
+    case rclcpp::DurabilityPolicy::Volatile:
+      dds_qset_durability(out.get(), DDS_DURABILITY_VOLATILE);
+      break;
     default: break;
   }
   if (qos.deadline().count() != 0) {
-    out.deadline().period = to_dds(qos.deadline());
+    dds_qset_deadline(out.get(), to_dds(qos.deadline()));
   }
+  if (qos.lifespan().count() != 0) {
+    dds_qset_lifespan(out.get(), to_dds(qos.lifespan()));
+  }
+  const dds_duration_t lease = qos.liveliness_lease_duration().count() != 0
+                                 ? to_dds(qos.liveliness_lease_duration())
+                                 : DDS_INFINITY;
   switch (qos.liveliness()) {
-    case rclcpp::LivelinessPolicy::Automatic: out.liveliness().kind = dds::AUTOMATIC_LIVELINESS_QOS; break;
-    case rclcpp::LivelinessPolicy::ManualByTopic: out.liveliness().kind = dds::MANUAL_BY_TOPIC_LIVELINESS_QOS; break;
-    default: break;
+    case rclcpp::LivelinessPolicy::Automatic:
+      dds_qset_liveliness(out.get(), DDS_LIVELINESS_AUTOMATIC, lease);
+      break;
+    case rclcpp::LivelinessPolicy::ManualByTopic:
+      dds_qset_liveliness(out.get(), DDS_LIVELINESS_MANUAL_BY_TOPIC, lease);
+      break;
+    default:
+      if (qos.liveliness_lease_duration().count() != 0) {
+        dds_qset_liveliness(out.get(), DDS_LIVELINESS_AUTOMATIC, lease);
+      }
+      break;
   }
-  if (qos.liveliness_lease_duration().count() != 0) {
-    out.liveliness().lease_duration = to_dds(qos.liveliness_lease_duration());
-    out.liveliness().announcement_period = to_dds(qos.liveliness_lease_duration() * 2 / 3);
+
+  const dds_data_representation_id_t xcdr1 = DDS_DATA_REPRESENTATION_XCDR1;
+  dds_qset_data_representation(out.get(), 1, &xcdr1);
+  const std::string user_data = type_hash_user_data(type_hash);
+  if (!user_data.empty()) {
+    dds_qset_userdata(out.get(), user_data.data(), user_data.size());
   }
-
-  out.endpoint().history_memory_policy = eprosima::fastrtps::rtps::PREALLOCATED_WITH_REALLOC_MEMORY_MODE;
-  out.data_sharing().off();
-}
-
-void set_representation(dds::DataRepresentationQosPolicy & representation)
-{
-  representation.m_value.clear();
-  representation.m_value.push_back(dds::XCDR_DATA_REPRESENTATION);
-}
-
-template<typename EndpointQos>
-void apply_user_data(EndpointQos & out, const char * type_hash)
-{
-  const std::string text = type_hash_user_data(type_hash);
-  out.user_data().data_vec(std::vector<eprosima::fastrtps::rtps::octet>(text.begin(), text.end()));
+  return out;
 }
 
 }  // namespace
@@ -91,40 +110,31 @@ std::string type_hash_user_data(const char * type_hash)
   return std::string("typehash=") + type_hash + ";";
 }
 
-dds::DataWriterQos writer_qos(const rclcpp::QoS & qos, const char * type_hash)
+QosPtr writer_qos(const rclcpp::QoS & qos, const char * type_hash)
 {
-  dds::DataWriterQos out = dds::DATAWRITER_QOS_DEFAULT;
-  apply_policies(out, qos);
-  if (qos.lifespan().count() != 0) {
-    out.lifespan().duration = to_dds(qos.lifespan());
-  }
-  out.publish_mode().kind = dds::SYNCHRONOUS_PUBLISH_MODE;
-  set_representation(out.representation());
-  apply_user_data(out, type_hash);
-  return out;
+  return endpoint_qos(qos, type_hash);
 }
 
-dds::DataReaderQos reader_qos(const rclcpp::QoS & qos, const char * type_hash)
+QosPtr reader_qos(const rclcpp::QoS & qos, const char * type_hash)
 {
-  dds::DataReaderQos out = dds::DATAREADER_QOS_DEFAULT;
-  apply_policies(out, qos);
-  if (qos.lifespan().count() != 0) {
-    out.lifespan().duration = to_dds(qos.lifespan());
-  }
-  set_representation(out.type_consistency().representation);
-  apply_user_data(out, type_hash);
-  return out;
+  return endpoint_qos(qos, type_hash);
 }
 
-const char * policy_name(dds::QosPolicyId_t policy)
+const char * policy_name(dds_qos_policy_id_t policy)
 {
   switch (policy) {
-    case dds::DURABILITY_QOS_POLICY_ID: return "DURABILITY_QOS_POLICY";
-    case dds::DEADLINE_QOS_POLICY_ID: return "DEADLINE_QOS_POLICY";
-    case dds::LIVELINESS_QOS_POLICY_ID: return "LIVELINESS_QOS_POLICY";
-    case dds::RELIABILITY_QOS_POLICY_ID: return "RELIABILITY_QOS_POLICY";
-    case dds::HISTORY_QOS_POLICY_ID: return "HISTORY_QOS_POLICY";
-    case dds::LIFESPAN_QOS_POLICY_ID: return "LIFESPAN_QOS_POLICY";
+    case DDS_DURABILITY_QOS_POLICY_ID:
+      return "DURABILITY_QOS_POLICY";
+    case DDS_DEADLINE_QOS_POLICY_ID:
+      return "DEADLINE_QOS_POLICY";
+    case DDS_LIVELINESS_QOS_POLICY_ID:
+      return "LIVELINESS_QOS_POLICY";
+    case DDS_RELIABILITY_QOS_POLICY_ID:
+      return "RELIABILITY_QOS_POLICY";
+    case DDS_HISTORY_QOS_POLICY_ID:
+      return "HISTORY_QOS_POLICY";
+    case DDS_LIFESPAN_QOS_POLICY_ID:
+      return "LIFESPAN_QOS_POLICY";
     default: return "INVALID_QOS_POLICY";
   }
 }

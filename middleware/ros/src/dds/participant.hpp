@@ -1,21 +1,17 @@
 // The one DDS participant of a context: created with the first node, shared
 // by all nodes, publishers and subscriptions, deleted with the last of them.
-// Also keeps the topics and registered types, which DDS allows only once per
-// participant.
+// Also keeps the topics, which it makes once per name.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 
-#include <fastdds/dds/domain/DomainParticipant.hpp>
-#include <fastdds/dds/publisher/Publisher.hpp>
-#include <fastdds/dds/subscriber/Subscriber.hpp>
-#include <fastdds/dds/topic/Topic.hpp>
+#include <dds/dds.h>
 
+#include "dds/gid.hpp"
 #include "rcl/rcl_context.hpp"
 #include "rclcpp/detail/type_ops.hpp"
 
@@ -29,8 +25,6 @@ class GraphPublisher;
 namespace qz_dds
 {
 
-using Gid = std::array<std::uint8_t, 16>;
-
 class Participant
 {
 public:
@@ -42,46 +36,53 @@ public:
   Participant(const Participant &) = delete;
   Participant & operator=(const Participant &) = delete;
 
-  eprosima::fastdds::dds::DomainParticipant * participant() const { return participant_; }
-  eprosima::fastdds::dds::Publisher * publisher() const { return publisher_; }
-  eprosima::fastdds::dds::Subscriber * subscriber() const { return subscriber_; }
+  dds_entity_t participant() const
+  {
+    return participant_;
+  }
+  dds_entity_t publisher() const
+  {
+    return publisher_;
+  }
+  dds_entity_t subscriber() const
+  {
+    return subscriber_;
+  }
   qz_graph::GraphPublisher & graph() const { return *graph_; }
-  qz_graph::EndpointCensus & census() { return census_; }
+  qz_graph::EndpointCensus & census()
+  {
+    return *census_;
+  }
   Gid gid() const;
-
-  // Held while a DataWriter or DataReader is created or deleted: Fast DDS 2.9
-  // can crash when local endpoints of one participant are created and
-  // deleted from several threads at once (it pairs a new endpoint with a
-  // local one being deleted).
-  std::mutex & entities_mutex() { return entities_mutex_; }
 
   // The topic `name` of `type`, created on first use and counted. Throws
   // std::runtime_error when the name is taken by another type.
-  eprosima::fastdds::dds::Topic * acquire_topic(const std::string & name, const rclcpp::detail::TypeOps & type);
-  void release_topic(eprosima::fastdds::dds::Topic * topic);
+  dds_entity_t acquire_topic(const std::string & name, const rclcpp::detail::TypeOps & type);
+  void release_topic(dds_entity_t topic);
 
 private:
   explicit Participant(const qz_rcl::RclContext & settings);
 
   struct TopicEntry
   {
-    eprosima::fastdds::dds::Topic * topic;
+    dds_entity_t topic;
+    std::string type_name;
     std::size_t users;
   };
 
-  // Outlives the participant that calls it.
-  qz_graph::EndpointCensus census_;
-  eprosima::fastdds::dds::DomainParticipant * participant_ = nullptr;
-  eprosima::fastdds::dds::Publisher * publisher_ = nullptr;
-  eprosima::fastdds::dds::Subscriber * subscriber_ = nullptr;
+  std::shared_ptr<void> domain_;
+  dds_entity_t participant_ = 0;
+  dds_entity_t publisher_ = 0;
+  dds_entity_t subscriber_ = 0;
+  std::unique_ptr<qz_graph::EndpointCensus> census_;
   std::unique_ptr<qz_graph::GraphPublisher> graph_;
 
-  std::mutex entities_mutex_;
   std::mutex topics_mutex_;
   std::map<std::string, TopicEntry> topics_;
 };
 
-// Gid of a DDS entity: its 12-byte GUID prefix and 4-byte entity id.
-Gid gid_of(const eprosima::fastrtps::rtps::GUID_t & guid);
+// Gid of a DDS entity: its 12-byte GUID prefix and 4-byte entity id, as on
+// the wire.
+Gid gid_of(dds_entity_t entity);
 
 }  // namespace qz_dds

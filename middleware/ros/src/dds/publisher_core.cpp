@@ -1,8 +1,5 @@
 #include "dds/publisher_core.hpp"
 
-#include <mutex>
-#include <algorithm>
-#include <cstdint>
 #include <stdexcept>
 
 #include "dds/dds_error.hpp"
@@ -14,8 +11,6 @@ namespace rclcpp::detail
 namespace
 {
 
-namespace dds = eprosima::fastdds::dds;
-
 [[noreturn]] void refuse(const std::string & message)
 {
   QZ_DDS_FAIL(message, "could not create publisher");
@@ -23,37 +18,38 @@ namespace dds = eprosima::fastdds::dds;
 
 }  // namespace
 
-PublisherCore::PublisherCore(std::shared_ptr<NodeCore> node, const std::string & topic_name,
-                             const QoS & qos, const TypeOps & type)
-: node_(std::move(node)), topic_name_(node_->resolve_topic_name(topic_name)), qos_(qos), listener_(*this)
+PublisherCore::PublisherCore(
+  std::shared_ptr<NodeCore> node, const std::string & topic_name, const QoS & qos,
+  const TypeOps & type)
+: node_(std::move(node)), topic_name_(node_->resolve_topic_name(topic_name)), qos_(qos)
 {
-  dds::DataWriterQos writer_qos;
-  std::unique_lock<std::mutex> entities(node_->participant().entities_mutex());
+  qz_dds::QosPtr writer_qos;
   try {
     writer_qos = qz_dds::writer_qos(qos, type.support->type_hash);
     topic_ = node_->participant().acquire_topic("rt" + topic_name_, type);
   } catch (const std::exception & error) {
     refuse(error.what());
   }
-  writer_ = node_->participant().publisher()->create_datawriter(
-    topic_, writer_qos, &listener_, dds::StatusMask::offered_incompatible_qos());
-  if (writer_ == nullptr) {
+  dds_listener_t * listener = dds_create_listener(this);
+  dds_lset_offered_incompatible_qos(listener, &PublisherCore::on_offered_incompatible_qos);
+  writer_ = dds_create_writer(node_->participant().publisher(), topic_, writer_qos.get(), listener);
+  dds_delete_listener(listener);
+  if (writer_ < 0) {
     node_->participant().release_topic(topic_);
     refuse("DDS refused the writer on '" + topic_name_ + "'");
   }
-  entities.unlock();
-  gid_ = qz_dds::gid_of(writer_->guid());
-  node_->participant().census().add(qz_graph::EndpointCensus::Kind::Writer, writer_->guid(), "rt" + topic_name_);
+  gid_ = qz_dds::gid_of(writer_);
+  node_->participant().census().add(
+    qz_graph::EndpointCensus::Kind::Writer, gid_, "rt" + topic_name_);
   node_->participant().graph().add_writer(node_->graph_key(), gid_);
 }
 
 PublisherCore::~PublisherCore()
 {
   node_->participant().graph().remove_writer(node_->graph_key(), gid_);
-  node_->participant().census().remove(qz_graph::EndpointCensus::Kind::Writer, writer_->guid());
-  std::lock_guard<std::mutex> entities(node_->participant().entities_mutex());
+  node_->participant().census().remove(qz_graph::EndpointCensus::Kind::Writer, gid_);
   // Returns once no listener callback of this writer runs.
-  node_->participant().publisher()->delete_datawriter(writer_);
+  dds_delete(writer_);
   node_->participant().release_topic(topic_);
 }
 
@@ -63,37 +59,33 @@ void PublisherCore::publish(const void * message)
   if (!node_->context()->is_valid()) {
     return;
   }
-  if (!writer_->write(const_cast<void *>(message))) {
+  if (dds_write(writer_, message) < 0) {
     QZ_DDS_FAIL("cannot publish data", "failed to publish message");
   }
 }
 
 std::size_t PublisherCore::subscription_count() const
 {
-  dds::PublicationMatchedStatus status;
-  writer_->get_publication_matched_status(status);
-  return status.current_count > 0 ? static_cast<std::size_t>(status.current_count) : 0;
+  dds_publication_matched_status_t status{};
+  dds_get_publication_matched_status(writer_, &status);
+  return status.current_count;
 }
 
 bool PublisherCore::wait_for_all_acked(std::chrono::nanoseconds timeout) const
 {
-  eprosima::fastrtps::Duration_t limit = eprosima::fastrtps::c_TimeInfinite;
-  if (timeout.count() >= 0) {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
-    limit = eprosima::fastrtps::Duration_t(
-      static_cast<int32_t>(std::min<std::int64_t>(seconds.count(), INT32_MAX)),
-      static_cast<uint32_t>((timeout - seconds).count()));
-  }
-  return writer_->wait_for_acknowledgments(limit) == ReturnCode_t::RETCODE_OK;
+  const dds_duration_t limit =
+    timeout.count() < 0 ? DDS_INFINITY : static_cast<dds_duration_t>(timeout.count());
+  return dds_wait_for_acks(writer_, limit) == DDS_RETCODE_OK;
 }
 
-void PublisherCore::Listener::on_offered_incompatible_qos(
-  dds::DataWriter *, const dds::OfferedIncompatibleQosStatus & status)
+void PublisherCore::on_offered_incompatible_qos(
+  dds_entity_t, const dds_offered_incompatible_qos_status_t status, void * arg)
 {
-  owner_.node_->log_warning(
-    "New subscription discovered on topic '" + owner_.topic_name_ +
+  const auto & owner = *static_cast<const PublisherCore *>(arg);
+  owner.node_->log_warning(
+    "New subscription discovered on topic '" + owner.topic_name_ +
     "', requesting incompatible QoS. No messages will be sent to it. Last incompatible policy: " +
-    qz_dds::policy_name(status.last_policy_id));
+    qz_dds::policy_name(static_cast<dds_qos_policy_id_t>(status.last_policy_id)));
 }
 
 }  // namespace rclcpp::detail

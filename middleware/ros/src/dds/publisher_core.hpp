@@ -6,8 +6,7 @@
 #include <memory>
 #include <string>
 
-#include <fastdds/dds/publisher/DataWriter.hpp>
-#include <fastdds/dds/publisher/DataWriterListener.hpp>
+#include <dds/dds.h>
 
 #include "dds/node_core.hpp"
 #include "rclcpp/detail/type_ops.hpp"
@@ -35,24 +34,14 @@ public:
   bool wait_for_all_acked(std::chrono::nanoseconds timeout) const;
 
 private:
-  class Listener : public eprosima::fastdds::dds::DataWriterListener
-  {
-  public:
-    explicit Listener(PublisherCore & owner) : owner_(owner) {}
-    void on_offered_incompatible_qos(
-      eprosima::fastdds::dds::DataWriter * writer,
-      const eprosima::fastdds::dds::OfferedIncompatibleQosStatus & status) override;
-
-  private:
-    PublisherCore & owner_;
-  };
+  static void on_offered_incompatible_qos(
+    dds_entity_t writer, const dds_offered_incompatible_qos_status_t status, void * arg);
 
   std::shared_ptr<NodeCore> node_;
   std::string topic_name_;
   QoS qos_;
-  Listener listener_;
-  eprosima::fastdds::dds::Topic * topic_ = nullptr;
-  eprosima::fastdds::dds::DataWriter * writer_ = nullptr;
+  dds_entity_t topic_ = 0;
+  dds_entity_t writer_ = 0;
   qz_dds::Gid gid_{};
 };
 

@@ -7,8 +7,7 @@
 #include <memory>
 #include <string>
 
-#include <fastdds/dds/subscriber/DataReader.hpp>
-#include <fastdds/dds/subscriber/DataReaderListener.hpp>
+#include <dds/dds.h>
 
 #include "dds/node_core.hpp"
 #include "rclcpp/detail/type_ops.hpp"
@@ -36,26 +35,16 @@ public:
   const std::shared_ptr<NodeCore> & node() const { return node_; }
 
 private:
-  class Listener : public eprosima::fastdds::dds::DataReaderListener
-  {
-  public:
-    explicit Listener(SubscriptionCore & owner) : owner_(owner) {}
-    void on_data_available(eprosima::fastdds::dds::DataReader * reader) override;
-    void on_requested_incompatible_qos(
-      eprosima::fastdds::dds::DataReader * reader,
-      const eprosima::fastdds::dds::RequestedIncompatibleQosStatus & status) override;
-
-  private:
-    SubscriptionCore & owner_;
-  };
+  static void on_data_available(dds_entity_t reader, void * arg);
+  static void on_requested_incompatible_qos(
+    dds_entity_t reader, const dds_requested_incompatible_qos_status_t status, void * arg);
 
   std::shared_ptr<NodeCore> node_;
   std::string topic_name_;
   QoS qos_;
-  bool ignore_local_publications_;
-  Listener listener_;
-  eprosima::fastdds::dds::Topic * topic_ = nullptr;
-  eprosima::fastdds::dds::DataReader * reader_ = nullptr;
+  const TypeOps & type_;
+  dds_entity_t topic_ = 0;
+  dds_entity_t reader_ = 0;
   qz_dds::Gid gid_{};
 };
 

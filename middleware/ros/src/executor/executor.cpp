@@ -110,10 +110,15 @@ bool Executor::run_ready_round()
     // Our own references keep each subscription alive through its callback,
     // even when another thread drops it meanwhile.
     for (const auto & subscription : node->core()->subscriptions()) {
-      if (!context_->is_valid()) {
-        return ran;
-      }
-      if (subscription->take_and_dispatch()) {
+      // Drain each reader: its history is the only queue, and a sample left
+      // behind waits for the next notification.
+      while (true) {
+        if (!context_->is_valid()) {
+          return ran;
+        }
+        if (!subscription->take_and_dispatch()) {
+          break;
+        }
         ran = true;
       }
     }

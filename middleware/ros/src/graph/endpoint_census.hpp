@@ -1,6 +1,7 @@
 // Which writers and readers exist on which DDS topic, local and discovered,
 // for Node::count_publishers / count_subscribers. Fed by the participant's
-// discovery callbacks and by our own endpoints as they come and go.
+// DCPSPublication and DCPSSubscription built-in topics and by our own
+// endpoints as they come and go.
 #pragma once
 
 #include <cstddef>
@@ -8,34 +9,41 @@
 #include <mutex>
 #include <string>
 
-#include <fastdds/dds/domain/DomainParticipantListener.hpp>
-#include <fastdds/rtps/common/Guid.h>
+#include <dds/dds.h>
+
+#include "dds/gid.hpp"
 
 namespace qz_graph
 {
 
-class EndpointCensus : public eprosima::fastdds::dds::DomainParticipantListener
+class EndpointCensus
 {
 public:
   enum class Kind { Writer, Reader };
 
-  void add(Kind kind, const eprosima::fastrtps::rtps::GUID_t & guid, const std::string & topic);
-  void remove(Kind kind, const eprosima::fastrtps::rtps::GUID_t & guid);
+  // Reads the built-in topics of `participant`; throws std::runtime_error
+  // when DDS refuses the readers.
+  explicit EndpointCensus(dds_entity_t participant);
+  // Returns once no listener of the census runs.
+  ~EndpointCensus();
+  EndpointCensus(const EndpointCensus &) = delete;
+  EndpointCensus & operator=(const EndpointCensus &) = delete;
+
+  void add(Kind kind, const qz_dds::Gid & gid, const std::string & topic);
+  void remove(Kind kind, const qz_dds::Gid & gid);
   std::size_t count(Kind kind, const std::string & topic) const;
 
-  void on_publisher_discovery(
-    eprosima::fastdds::dds::DomainParticipant * participant,
-    eprosima::fastrtps::rtps::WriterDiscoveryInfo && info) override;
-  void on_subscriber_discovery(
-    eprosima::fastdds::dds::DomainParticipant * participant,
-    eprosima::fastrtps::rtps::ReaderDiscoveryInfo && info) override;
-
 private:
-  std::map<eprosima::fastrtps::rtps::GUID_t, std::string> & table(Kind kind);
+  static void on_publications(dds_entity_t reader, void * arg);
+  static void on_subscriptions(dds_entity_t reader, void * arg);
+  void take_all(dds_entity_t reader, Kind kind);
+  std::map<qz_dds::Gid, std::string> & table(Kind kind);
 
+  dds_entity_t publications_ = 0;
+  dds_entity_t subscriptions_ = 0;
   mutable std::mutex mutex_;
-  std::map<eprosima::fastrtps::rtps::GUID_t, std::string> writers_;
-  std::map<eprosima::fastrtps::rtps::GUID_t, std::string> readers_;
+  std::map<qz_dds::Gid, std::string> writers_;
+  std::map<qz_dds::Gid, std::string> readers_;
 };
 
 }  // namespace qz_graph

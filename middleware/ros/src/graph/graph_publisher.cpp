@@ -11,8 +11,6 @@ namespace qz_graph
 namespace
 {
 
-namespace dds = eprosima::fastdds::dds;
-
 constexpr const char * kTopicName = "ros_discovery_info";
 
 rmw_dds_common::msg::Gid to_message(const qz_dds::Gid & gid)
@@ -43,8 +41,8 @@ GraphPublisher::GraphPublisher(qz_dds::Participant & participant) : participant_
   const auto & type = rclcpp::detail::type_ops<rmw_dds_common::msg::ParticipantEntitiesInfo>();
   topic_ = participant.acquire_topic(kTopicName, type);
   const auto qos = qz_dds::writer_qos(rclcpp::QoS(1).reliable().transient_local(), type.support->type_hash);
-  writer_ = participant.publisher()->create_datawriter(topic_, qos, nullptr, dds::StatusMask::none());
-  if (writer_ == nullptr) {
+  writer_ = dds_create_writer(participant.publisher(), topic_, qos.get(), nullptr);
+  if (writer_ < 0) {
     participant.release_topic(topic_);
     throw std::runtime_error("could not create the ros_discovery_info writer");
   }
@@ -54,7 +52,7 @@ GraphPublisher::GraphPublisher(qz_dds::Participant & participant) : participant_
 
 GraphPublisher::~GraphPublisher()
 {
-  participant_.publisher()->delete_datawriter(writer_);
+  dds_delete(writer_);
   participant_.release_topic(topic_);
 }
 
@@ -143,7 +141,7 @@ void GraphPublisher::publish_locked()
 {
   auto info = build_locked();
   // A failed write leaves the previous announcement; the next change retries.
-  writer_->write(&info);
+  dds_write(writer_, &info);
 }
 
 }  // namespace qz_graph

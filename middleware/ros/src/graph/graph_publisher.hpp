@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <fastdds/dds/publisher/DataWriter.hpp>
-#include <fastdds/dds/topic/Topic.hpp>
+#include <dds/dds.h>
 
 #include "dds/participant.hpp"
 #include "rmw_dds_common/msg/participant_entities_info.hpp"
@@ -51,8 +50,8 @@ private:
   NodeEntry * find_locked(NodeKey node);
 
   qz_dds::Participant & participant_;
-  eprosima::fastdds::dds::Topic * topic_ = nullptr;
-  eprosima::fastdds::dds::DataWriter * writer_ = nullptr;
+  dds_entity_t topic_ = 0;
+  dds_entity_t writer_ = 0;
 
   mutable std::mutex mutex_;
   NodeKey next_key_ = 1;

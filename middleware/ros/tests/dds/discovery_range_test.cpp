@@ -1,87 +1,89 @@
-// ROS_AUTOMATIC_DISCOVERY_RANGE and ROS_STATIC_PEERS on the participant QoS.
+// ROS_AUTOMATIC_DISCOVERY_RANGE, ROS_STATIC_PEERS and CYCLONEDDS_URI as the
+// Cyclone DDS configuration of the participant's domain.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
-
-#include <fastdds/rtps/transport/UDPv4TransportDescriptor.h>
-#include <fastrtps/utils/IPLocator.h>
 
 #include "dds/discovery.hpp"
 
 namespace
 {
 
-namespace dds = eprosima::fastdds::dds;
-using eprosima::fastrtps::rtps::IPLocator;
 using qz_rcl::DiscoveryRange;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
-std::vector<std::string> peer_addresses(const dds::DomainParticipantQos & qos)
+constexpr const char * kLoopbackOnly =
+  "<Interfaces><NetworkInterface "
+  "address=\"127.0.0.1\"/></Interfaces><AllowMulticast>false</AllowMulticast>";
+constexpr const char * kFixedPorts = "<ParticipantIndex>auto</ParticipantIndex>";
+
+struct RangeCase
 {
-  std::vector<std::string> addresses;
-  for (const auto & locator : qos.wire_protocol().builtin.initialPeersList) {
-    addresses.push_back(IPLocator::ip_to_string(locator));
+  const char * name;
+  DiscoveryRange range;
+  std::vector<std::string> static_peers;
+  bool loopback_only;
+  bool fixed_ports;
+  const char * peers;  // the whole <Peers> element, or nullptr for none
+};
+
+TEST(DiscoveryRange, EachRangeBecomesItsCycloneSettings)
+{
+  const std::vector<RangeCase> cases = {
+    {"subnet keeps Cyclone's multicast defaults", DiscoveryRange::Subnet, {}, false, true, nullptr},
+    {"system default as subnet", DiscoveryRange::SystemDefault, {}, false, true, nullptr},
+    {"subnet with static peers keeps multicast too",
+     DiscoveryRange::Subnet,
+     {"127.0.0.5"},
+     false,
+     true,
+     "<Peers><Peer address=\"127.0.0.5\"/><Peer address=\"239.255.0.1\"/></Peers>"},
+    {"localhost stays on loopback",
+     DiscoveryRange::Localhost,
+     {"127.0.0.7"},
+     true,
+     true,
+     "<Peers><Peer address=\"127.0.0.7\"/><Peer address=\"127.0.0.1\"/></Peers>"},
+    {"a peer name is resolved",
+     DiscoveryRange::Localhost,
+     {"localhost"},
+     true,
+     true,
+     "<Peers><Peer address=\"127.0.0.1\"/><Peer address=\"127.0.0.1\"/></Peers>"},
+    {"off discovers nothing and ignores static peers",
+     DiscoveryRange::Off,
+     {"127.0.0.9"},
+     true,
+     false,
+     nullptr},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string config = qz_dds::domain_config(c.range, c.static_peers, "");
+    EXPECT_THAT(config, HasSubstr("<SharedMemory><Enable>false</Enable></SharedMemory>"));
+    EXPECT_EQ(config.find(kLoopbackOnly) != std::string::npos, c.loopback_only);
+    EXPECT_EQ(config.find("AllowMulticast") != std::string::npos, c.loopback_only);
+    EXPECT_EQ(config.find(kFixedPorts) != std::string::npos, c.fixed_ports);
+    if (c.peers != nullptr) {
+      EXPECT_THAT(config, HasSubstr(c.peers));
+    } else {
+      EXPECT_THAT(config, Not(HasSubstr("<Peer")));
+    }
+    EXPECT_THAT(config, Not(HasSubstr(",")));
   }
-  return addresses;
 }
 
-std::shared_ptr<eprosima::fastdds::rtps::UDPv4TransportDescriptor> udp_of(const dds::DomainParticipantQos & qos)
+TEST(DiscoveryRange, UserConfigurationComesLastAndSoWins)
 {
-  EXPECT_FALSE(qos.transport().use_builtin_transports) << "shared memory must stay off";
-  EXPECT_EQ(qos.transport().user_transports.size(), 1u);
-  return std::dynamic_pointer_cast<eprosima::fastdds::rtps::UDPv4TransportDescriptor>(
-    qos.transport().user_transports.at(0));
-}
-
-TEST(DiscoveryRange, EveryRangeUsesUdpOnly)
-{
-  for (auto range : {DiscoveryRange::Subnet, DiscoveryRange::SystemDefault, DiscoveryRange::Localhost,
-                     DiscoveryRange::Off}) {
-    dds::DomainParticipantQos qos;
-    qz_dds::apply_discovery_range(qos, range, {});
-    ASSERT_NE(udp_of(qos), nullptr);
+  for (const std::string user :
+       {"file:///etc/cyclone.xml", "<CycloneDDS><Domain><General/></Domain></CycloneDDS>"}) {
+    const std::string config = qz_dds::domain_config(DiscoveryRange::Localhost, {}, user);
+    EXPECT_THAT(config, ::testing::StartsWith("<CycloneDDS>"));
+    EXPECT_THAT(config, ::testing::EndsWith("</CycloneDDS>," + user));
   }
-}
-
-TEST(DiscoveryRange, SubnetKeepsFastDdsDefaults)
-{
-  dds::DomainParticipantQos qos;
-  qz_dds::apply_discovery_range(qos, DiscoveryRange::Subnet, {});
-  EXPECT_TRUE(qos.wire_protocol().builtin.initialPeersList.empty());
-  EXPECT_TRUE(qos.wire_protocol().builtin.metatrafficMulticastLocatorList.empty());
-  EXPECT_TRUE(udp_of(qos)->interfaceWhiteList.empty());
-  EXPECT_EQ(qos.wire_protocol().builtin.discovery_config.discoveryProtocol,
-            eprosima::fastrtps::rtps::DiscoveryProtocol_t::SIMPLE);
-}
-
-TEST(DiscoveryRange, SubnetWithStaticPeersKeepsMulticastToo)
-{
-  dds::DomainParticipantQos qos;
-  qz_dds::apply_discovery_range(qos, DiscoveryRange::Subnet, {"127.0.0.5"});
-  EXPECT_EQ(peer_addresses(qos), (std::vector<std::string>{"127.0.0.5", "239.255.0.1"}));
-}
-
-TEST(DiscoveryRange, LocalhostStaysOnLoopback)
-{
-  dds::DomainParticipantQos qos;
-  qz_dds::apply_discovery_range(qos, DiscoveryRange::Localhost, {"127.0.0.7"});
-  const auto & builtin = qos.wire_protocol().builtin;
-  EXPECT_TRUE(builtin.metatrafficMulticastLocatorList.empty());
-  EXPECT_EQ(builtin.metatrafficUnicastLocatorList.size(), 1u);
-  EXPECT_EQ(peer_addresses(qos), (std::vector<std::string>{"127.0.0.7", "127.0.0.1"}));
-  const auto udp = udp_of(qos);
-  EXPECT_EQ(udp->interfaceWhiteList, (std::vector<std::string>{"127.0.0.1"}));
-  EXPECT_EQ(udp->maxInitialPeersRange, 32u);
-}
-
-TEST(DiscoveryRange, OffDiscoversNothingAndIgnoresStaticPeers)
-{
-  dds::DomainParticipantQos qos;
-  qz_dds::apply_discovery_range(qos, DiscoveryRange::Off, {"127.0.0.9"});
-  EXPECT_EQ(qos.wire_protocol().builtin.discovery_config.discoveryProtocol,
-            eprosima::fastrtps::rtps::DiscoveryProtocol_t::NONE);
-  EXPECT_TRUE(peer_addresses(qos).empty());
 }
 
 }  // namespace

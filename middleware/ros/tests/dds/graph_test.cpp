@@ -21,8 +21,8 @@
 #include <fastdds/dds/subscriber/Subscriber.hpp>
 #include <fastdds/rtps/transport/UDPv4TransportDescriptor.h>
 
-#include "dds/generic_type.hpp"
 #include "dds/node_core.hpp"
+#include "fastdds_ros_type.hpp"
 #include "rmw_dds_common/msg/participant_entities_info.hpp"
 #include "ros_fixture.hpp"
 #include "std_msgs/msg/int32.hpp"
@@ -73,7 +73,8 @@ public:
     qos.transport().use_builtin_transports = false;
     qos.transport().user_transports.push_back(std::make_shared<eprosima::fastdds::rtps::UDPv4TransportDescriptor>());
     participant_ = dds::DomainParticipantFactory::get_instance()->create_participant(0, qos, this);
-    dds::TypeSupport type(new qz_dds::GenericType(rclcpp::detail::type_ops<ParticipantEntitiesInfo>()));
+    dds::TypeSupport type(
+      new qz_test::FastDdsRosType(rclcpp::detail::type_ops<ParticipantEntitiesInfo>()));
     type.register_type(participant_);
     auto * topic = participant_->create_topic("ros_discovery_info", type.get_type_name(), dds::TOPIC_QOS_DEFAULT);
     dds::DataReaderQos reader_qos;
@@ -165,7 +166,10 @@ const rmw_dds_common::msg::NodeEntitiesInfo * find_node(const ParticipantEntitie
 
 rtps::GuidPrefix_t participant_prefix(const rclcpp::Node::SharedPtr & node)
 {
-  return node->get_node_base_interface()->core()->participant().participant()->guid().guidPrefix;
+  const auto gid = node->get_node_base_interface()->core()->participant().gid();
+  rtps::GuidPrefix_t prefix;
+  std::memcpy(prefix.value, gid.data(), 12);
+  return prefix;
 }
 
 Gid to_gid(const rmw_dds_common::msg::Gid & gid)

@@ -11,7 +11,6 @@
 namespace
 {
 
-namespace dds = eprosima::fastdds::dds;
 using namespace std::chrono_literals;
 
 TEST(QoS, DefaultsAreTheRosDefaultProfile)
@@ -48,87 +47,140 @@ struct MappingCase
 {
   const char * name;
   rclcpp::QoS qos;
-  dds::ReliabilityQosPolicyKind reliability;
-  dds::DurabilityQosPolicyKind durability;
-  dds::HistoryQosPolicyKind history;
+  dds_reliability_kind_t reliability;
+  dds_durability_kind_t durability;
+  dds_history_kind_t history;
   int32_t depth;
 };
+
+struct Policies
+{
+  dds_reliability_kind_t reliability{};
+  dds_duration_t max_blocking{};
+  dds_durability_kind_t durability{};
+  dds_history_kind_t history{};
+  int32_t depth = 0;
+};
+
+Policies policies_of(const qz_dds::QosPtr & qos)
+{
+  Policies out;
+  EXPECT_TRUE(dds_qget_reliability(qos.get(), &out.reliability, &out.max_blocking));
+  EXPECT_TRUE(dds_qget_durability(qos.get(), &out.durability));
+  EXPECT_TRUE(dds_qget_history(qos.get(), &out.history, &out.depth));
+  return out;
+}
+
+// The writer's and the reader's QoS for the same settings.
+std::vector<qz_dds::QosPtr> both_kinds(const rclcpp::QoS & qos, const char * type_hash)
+{
+  std::vector<qz_dds::QosPtr> both;
+  both.push_back(qz_dds::writer_qos(qos, type_hash));
+  both.push_back(qz_dds::reader_qos(qos, type_hash));
+  return both;
+}
+
+std::string user_data_of(const qz_dds::QosPtr & qos)
+{
+  void * value = nullptr;
+  size_t size = 0;
+  if (!dds_qget_userdata(qos.get(), &value, &size)) {
+    return "<unset>";
+  }
+  std::string text(static_cast<const char *>(value), size);
+  dds_free(value);
+  return text;
+}
 
 TEST(EndpointQos, PoliciesMapOneToOneOnBothEndpointKinds)
 {
   const std::vector<MappingCase> cases = {
-    {"reliable volatile", rclcpp::QoS(10), dds::RELIABLE_RELIABILITY_QOS, dds::VOLATILE_DURABILITY_QOS,
-     dds::KEEP_LAST_HISTORY_QOS, 10},
-    {"best effort transient", rclcpp::QoS(3).best_effort().transient_local(), dds::BEST_EFFORT_RELIABILITY_QOS,
-     dds::TRANSIENT_LOCAL_DURABILITY_QOS, dds::KEEP_LAST_HISTORY_QOS, 3},
-    {"depth 1", rclcpp::QoS(1), dds::RELIABLE_RELIABILITY_QOS, dds::VOLATILE_DURABILITY_QOS,
-     dds::KEEP_LAST_HISTORY_QOS, 1},
-    {"keep all", rclcpp::QoS(rclcpp::KeepAll()), dds::RELIABLE_RELIABILITY_QOS, dds::VOLATILE_DURABILITY_QOS,
-     dds::KEEP_ALL_HISTORY_QOS, 1},
-    // Depth 0 leaves the DDS default of 1, as rmw_fastrtps does.
-    {"depth 0", rclcpp::QoS(rclcpp::KeepLast(0)), dds::RELIABLE_RELIABILITY_QOS, dds::VOLATILE_DURABILITY_QOS,
-     dds::KEEP_LAST_HISTORY_QOS, 1},
+    {"reliable volatile", rclcpp::QoS(10), DDS_RELIABILITY_RELIABLE, DDS_DURABILITY_VOLATILE,
+     DDS_HISTORY_KEEP_LAST, 10},
+    {"best effort transient", rclcpp::QoS(3).best_effort().transient_local(),
+     DDS_RELIABILITY_BEST_EFFORT, DDS_DURABILITY_TRANSIENT_LOCAL, DDS_HISTORY_KEEP_LAST, 3},
+    {"depth 1", rclcpp::QoS(1), DDS_RELIABILITY_RELIABLE, DDS_DURABILITY_VOLATILE,
+     DDS_HISTORY_KEEP_LAST, 1},
+    {"keep all", rclcpp::QoS(rclcpp::KeepAll()), DDS_RELIABILITY_RELIABLE, DDS_DURABILITY_VOLATILE,
+     DDS_HISTORY_KEEP_ALL, 1},
+    // Depth 0 leaves the DDS default of 1, as the ROS middlewares do.
+    {"depth 0", rclcpp::QoS(rclcpp::KeepLast(0)), DDS_RELIABILITY_RELIABLE, DDS_DURABILITY_VOLATILE,
+     DDS_HISTORY_KEEP_LAST, 1},
   };
   for (const auto & c : cases) {
     SCOPED_TRACE(c.name);
-    const auto writer = qz_dds::writer_qos(c.qos, "RIHS01_ab");
-    const auto reader = qz_dds::reader_qos(c.qos, "RIHS01_ab");
-    EXPECT_EQ(writer.reliability().kind, c.reliability);
-    EXPECT_EQ(reader.reliability().kind, c.reliability);
-    EXPECT_EQ(writer.durability().kind, c.durability);
-    EXPECT_EQ(reader.durability().kind, c.durability);
-    EXPECT_EQ(writer.history().kind, c.history);
-    EXPECT_EQ(reader.history().kind, c.history);
-    EXPECT_EQ(writer.history().depth, c.depth);
-    EXPECT_EQ(reader.history().depth, c.depth);
+    for (const auto & qos : both_kinds(c.qos, "RIHS01_ab")) {
+      const Policies mapped = policies_of(qos);
+      EXPECT_EQ(mapped.reliability, c.reliability);
+      EXPECT_EQ(mapped.durability, c.durability);
+      EXPECT_EQ(mapped.history, c.history);
+      if (c.history == DDS_HISTORY_KEEP_LAST) {
+        EXPECT_EQ(mapped.depth, c.depth);
+      }
+      if (c.reliability == DDS_RELIABILITY_RELIABLE) {
+        // What rmw_fastrtps announces too: the DDS default blocking time.
+        EXPECT_EQ(mapped.max_blocking, DDS_MSECS(100));
+      }
+    }
   }
 }
 
 TEST(EndpointQos, SystemDefaultLeavesTheDdsDefault)
 {
   const rclcpp::SystemDefaultsQoS qos;
-  const auto reader = qz_dds::reader_qos(qos, nullptr);
-  const auto writer = qz_dds::writer_qos(qos, nullptr);
-  EXPECT_EQ(reader.reliability().kind, dds::DATAREADER_QOS_DEFAULT.reliability().kind);
-  EXPECT_EQ(writer.reliability().kind, dds::DATAWRITER_QOS_DEFAULT.reliability().kind);
-  EXPECT_EQ(writer.durability().kind, dds::DATAWRITER_QOS_DEFAULT.durability().kind);
+  for (const auto & mapped : both_kinds(qos, nullptr)) {
+    dds_reliability_kind_t reliability{};
+    dds_duration_t blocking{};
+    dds_durability_kind_t durability{};
+    EXPECT_FALSE(dds_qget_reliability(mapped.get(), &reliability, &blocking));
+    EXPECT_FALSE(dds_qget_durability(mapped.get(), &durability));
+  }
 }
 
-TEST(EndpointQos, RmwSettingsAndTypeHashAreApplied)
+TEST(EndpointQos, Xcdr1AndTypeHashAreApplied)
 {
   const auto writer = qz_dds::writer_qos(rclcpp::QoS(10), "RIHS01_df66");
-  EXPECT_EQ(writer.publish_mode().kind, dds::SYNCHRONOUS_PUBLISH_MODE);
-  EXPECT_EQ(writer.endpoint().history_memory_policy,
-            eprosima::fastrtps::rtps::PREALLOCATED_WITH_REALLOC_MEMORY_MODE);
-  EXPECT_EQ(writer.data_sharing().kind(), dds::OFF);
-  ASSERT_EQ(writer.representation().m_value.size(), 1u);
-  EXPECT_EQ(writer.representation().m_value[0], dds::XCDR_DATA_REPRESENTATION);
-  const auto & user_data = writer.user_data().data_vec();
-  EXPECT_EQ(std::string(user_data.begin(), user_data.end()), "typehash=RIHS01_df66;");
+  uint32_t count = 0;
+  dds_data_representation_id_t * values = nullptr;
+  ASSERT_TRUE(dds_qget_data_representation(writer.get(), &count, &values));
+  ASSERT_EQ(count, 1u);
+  EXPECT_EQ(values[0], DDS_DATA_REPRESENTATION_XCDR1);
+  dds_free(values);
+  EXPECT_EQ(user_data_of(writer), "typehash=RIHS01_df66;");
 
   const auto reader = qz_dds::reader_qos(rclcpp::QoS(10), "");
-  EXPECT_TRUE(reader.user_data().data_vec().empty());
-  EXPECT_EQ(reader.data_sharing().kind(), dds::OFF);
+  EXPECT_EQ(user_data_of(reader), "<unset>");
+  ASSERT_TRUE(dds_qget_data_representation(reader.get(), &count, &values));
+  EXPECT_EQ(count, 1u);
+  dds_free(values);
 }
 
 TEST(EndpointQos, DurationsAreSetOnlyWhenSpecified)
 {
   const auto plain = qz_dds::writer_qos(rclcpp::QoS(1), nullptr);
-  EXPECT_EQ(plain.deadline().period, dds::DATAWRITER_QOS_DEFAULT.deadline().period);
-  EXPECT_EQ(plain.lifespan().duration, dds::DATAWRITER_QOS_DEFAULT.lifespan().duration);
+  dds_duration_t duration = 0;
+  EXPECT_FALSE(dds_qget_deadline(plain.get(), &duration));
+  EXPECT_FALSE(dds_qget_lifespan(plain.get(), &duration));
+  dds_liveliness_kind_t liveliness{};
+  EXPECT_FALSE(dds_qget_liveliness(plain.get(), &liveliness, &duration));
 
   rclcpp::QoS qos(1);
   qos.deadline(1500ms).lifespan(10s).liveliness(rclcpp::LivelinessPolicy::ManualByTopic)
     .liveliness_lease_duration(3s);
   const auto writer = qz_dds::writer_qos(qos, nullptr);
-  EXPECT_EQ(writer.deadline().period.seconds, 1);
-  EXPECT_EQ(writer.deadline().period.nanosec, 500000000u);
-  EXPECT_EQ(writer.lifespan().duration.seconds, 10);
-  EXPECT_EQ(writer.liveliness().kind, dds::MANUAL_BY_TOPIC_LIVELINESS_QOS);
-  EXPECT_EQ(writer.liveliness().lease_duration.seconds, 3);
-  // The announcement period is two thirds of the lease.
-  EXPECT_EQ(writer.liveliness().announcement_period.seconds, 2);
-  EXPECT_EQ(writer.liveliness().announcement_period.nanosec, 0u);
+  ASSERT_TRUE(dds_qget_deadline(writer.get(), &duration));
+  EXPECT_EQ(duration, DDS_MSECS(1500));
+  ASSERT_TRUE(dds_qget_lifespan(writer.get(), &duration));
+  EXPECT_EQ(duration, DDS_SECS(10));
+  ASSERT_TRUE(dds_qget_liveliness(writer.get(), &liveliness, &duration));
+  EXPECT_EQ(liveliness, DDS_LIVELINESS_MANUAL_BY_TOPIC);
+  EXPECT_EQ(duration, DDS_SECS(3));
+
+  // A lease without a kind keeps the default kind.
+  const auto lease_only = qz_dds::writer_qos(rclcpp::QoS(1).liveliness_lease_duration(2s), nullptr);
+  ASSERT_TRUE(dds_qget_liveliness(lease_only.get(), &liveliness, &duration));
+  EXPECT_EQ(liveliness, DDS_LIVELINESS_AUTOMATIC);
+  EXPECT_EQ(duration, DDS_SECS(2));
 }
 
 TEST(EndpointQos, DepthBeyondDdsRangeIsRejected)
@@ -139,9 +191,9 @@ TEST(EndpointQos, DepthBeyondDdsRangeIsRejected)
 
 TEST(EndpointQos, PolicyNamesAreRclcpps)
 {
-  EXPECT_STREQ(qz_dds::policy_name(dds::RELIABILITY_QOS_POLICY_ID), "RELIABILITY_QOS_POLICY");
-  EXPECT_STREQ(qz_dds::policy_name(dds::DURABILITY_QOS_POLICY_ID), "DURABILITY_QOS_POLICY");
-  EXPECT_STREQ(qz_dds::policy_name(dds::OWNERSHIP_QOS_POLICY_ID), "INVALID_QOS_POLICY");
+  EXPECT_STREQ(qz_dds::policy_name(DDS_RELIABILITY_QOS_POLICY_ID), "RELIABILITY_QOS_POLICY");
+  EXPECT_STREQ(qz_dds::policy_name(DDS_DURABILITY_QOS_POLICY_ID), "DURABILITY_QOS_POLICY");
+  EXPECT_STREQ(qz_dds::policy_name(DDS_OWNERSHIP_QOS_POLICY_ID), "INVALID_QOS_POLICY");
 }
 
 }  // namespace
