@@ -320,6 +320,11 @@ def scenario_lifecycle(h):
     second = h.start_bridge()
     second_id = re.search(r"Bridge ID: ([0-9a-f-]{36})$", second.find(r"Bridge ID: ", "err"))[1]
     check(second_id != bridge_id, "two starts gave the same bridge id")
+    # As in the signals scenario: signal the bridge once it serves, not while
+    # it is still between start-up and its executor.
+    code, _, proc = h.peer("info")
+    check(code == 0, f"second bridge did not answer\n{proc.dump()}")
+    time.sleep(0.5)
     second.proc.send_signal(signal.SIGINT)
     check(second.wait_exit(30) == 0, "second bridge did not stop cleanly")
 
