@@ -38,11 +38,11 @@ def die_with_parent():
 class Process:
     """A child whose stdout and stderr lines are collected as they come."""
 
-    def __init__(self, argv, name):
+    def __init__(self, argv, name, env=None):
         self.name = name
         self.argv = argv
         self.proc = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                     stdin=subprocess.DEVNULL, text=True, errors="replace",
+                                     stdin=subprocess.DEVNULL, text=True, errors="replace", env=env,
                                      preexec_fn=die_with_parent)
         self.lines = {"out": [], "err": []}
         self.changed = threading.Condition()
@@ -110,8 +110,8 @@ class Harness:
         self.args = args
         self.children = []
 
-    def start_bridge(self, extra=(), wait=True):
-        bridge = Process([self.args.bridge, *extra], "bridge")
+    def start_bridge(self, extra=(), wait=True, env=None):
+        bridge = Process([self.args.bridge, *extra], "bridge", env)
         self.children.append(bridge)
         if wait:
             bridge.wait_line(r"Bridge started\. Press Ctrl\+C to stop\.")
@@ -539,6 +539,58 @@ def scenario_both_directions(h):
     check(counted == 5, f"ROS got {counted} copies of 5 puts")
 
 
+def rss_kib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    raise Failure(f"no VmRSS for process {pid}")
+
+
+def scenario_subscriber_bursts(h):
+    """One ROS->Zenoh channel at the default QoS (RELIABLE, VOLATILE, depth 10)
+    outlives five bursts, each from a fresh RELIABLE KEEP_ALL writer. A reader
+    that leaks history slots stalls for good after a few such writers: the
+    writer's wait for acknowledgements never returns and nothing more reaches
+    Zenoh. Every writer must finish, the channel must still carry a fresh
+    writer's message after every burst, and the bridge's memory must not grow
+    with the bursts."""
+    count = 50000
+    env = None
+    if h.args.sanitized:
+        # AddressSanitizer keeps freed memory in a quarantine (256 MiB by
+        # default), which reads as growth; a small one keeps the bound honest.
+        env = dict(os.environ)
+        env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":quarantine_size_mb=8"
+    bridge = h.start_bridge(env=env)
+    name, topic = "std_msgs/msg/String", "/bursts"
+    h.control("create-subscriber", topic, name, expect_status="CONTROL_STATUS_SUCCESS")
+    listener = h.peer_background("--timeout", "900", "--count", "1000000000", "listen", topic, name)
+    listener.wait_line(r"^listening on ")
+    rss = []
+    for burst in range(5):
+        data = f"burst_{burst}_0123456"[:16]  # 16 bytes
+        writer = h.probe("publish", topic, name, f"data={data}", "--count", str(count),
+                         "--interval-ms", "0", "--keep-all", "--wait-subscriber",
+                         "--wait-acked", "10", "--timeout", "120")
+        status = writer.wait_exit(180)
+        check(status == 0 and writer.find(r"^acked$"),
+              f"burst {burst}: the writer did not finish (exit {status})\n{writer.dump()}")
+        listener.wait_line(rf'^value: "{data}"$', timeout=30)
+        marker = f"after_burst_{burst}"
+        after = h.probe("publish", topic, name, f"data={marker}", "--count", "300",
+                        "--interval-ms", "100", "--wait-subscriber", "--timeout", "40")
+        listener.wait_line(rf'^value: "{marker}"$', timeout=40)
+        after.kill()
+        rss.append(rss_kib(bridge.proc.pid))
+        print(f"burst {burst}: {count} written and acknowledged; bridge RSS {rss[-1]} KiB", flush=True)
+    # The first two bursts size the bridge's pools, caches and the sanitizer's
+    # quarantine; the later ones reuse them.
+    growth = max(rss[2:]) - rss[1]
+    check(growth < 16 * 1024, f"the bridge grew by {growth} KiB over bursts 3 to 5: {rss}")
+    check(bridge.proc.poll() is None, "bridge died")
+
+
 SCENARIOS = {
     "both_directions": scenario_both_directions,
     "shared_keys": scenario_shared_keys,
@@ -548,6 +600,7 @@ SCENARIOS = {
     "bad_arguments": scenario_bad_arguments,
     "control_replies": scenario_control_replies,
     "malformed_burst": scenario_malformed_burst,
+    "subscriber_bursts": scenario_subscriber_bursts,
     "types_zenoh_to_ros": lambda h: scenario_types(h, "z2r"),
     "types_ros_to_zenoh": lambda h: scenario_types(h, "r2z"),
 }
@@ -559,6 +612,7 @@ def main():
     parser.add_argument("--peer", required=True)
     parser.add_argument("--probe", required=True)
     parser.add_argument("--only", help="types scenarios: only type names containing this")
+    parser.add_argument("--sanitized", action="store_true", help="the binaries run under sanitizers")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     args = parser.parse_args()
     harness = Harness(args)

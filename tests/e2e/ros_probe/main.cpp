@@ -6,6 +6,11 @@
 //   qz_ros_probe echo TOPIC TYPE [--count N] [--timeout S] [--best-effort] [--transient-local]
 //   qz_ros_probe publish TOPIC TYPE [path=value ...] [--count N] [--interval-ms M]
 //                [--wait-subscriber] [--best-effort] [--transient-local]
+//                [--keep-all] [--wait-acked S]
+//
+// `--keep-all` gives the publisher a KEEP_ALL history; `--wait-acked S` waits
+// up to S seconds for every reader to acknowledge what was published, then
+// prints "acked" or exits with status 6.
 
 #include <chrono>
 #include <cstdlib>
@@ -35,12 +40,15 @@ struct Args {
   bool wait_subscriber = false;
   bool best_effort = false;
   bool transient_local = false;
+  bool keep_all = false;
+  std::chrono::milliseconds wait_acked{-1};
 };
 
 rclcpp::QoS ProbeQoS(const Args& args) {
   rclcpp::QoS qos(10);
   if (args.best_effort) qos.best_effort();
   if (args.transient_local) qos.transient_local();
+  if (args.keep_all) qos.keep_all();
   return qos;
 }
 
@@ -63,6 +71,21 @@ int Echo(const std::shared_ptr<rclcpp::Node>& node, const Args& args) {
   return received >= args.count ? 0 : 5;
 }
 
+// A KEEP_ALL writer whose history is full refuses after blocking for a
+// while; the message is offered again until the deadline.
+template <class RosT>
+void PublishUntilTaken(rclcpp::Publisher<RosT>& publisher, const RosT& message,
+                       std::chrono::steady_clock::time_point deadline) {
+  while (true) {
+    try {
+      publisher.publish(message);
+      return;
+    } catch (const rclcpp::exceptions::RCLError&) {
+      if (std::chrono::steady_clock::now() >= deadline) throw;
+    }
+  }
+}
+
 template <class RosT>
 int Publish(const std::shared_ptr<rclcpp::Node>& node, const Args& args) {
   RosT message;
@@ -80,7 +103,12 @@ int Publish(const std::shared_ptr<rclcpp::Node>& node, const Args& args) {
   std::cout << "publishing" << std::endl;
   for (int i = 0; i < args.count && rclcpp::ok(); ++i) {
     if (i > 0) std::this_thread::sleep_for(args.interval);
-    publisher->publish(message);
+    PublishUntilTaken(*publisher, message, deadline);
+  }
+  std::cout << "published " << args.count << std::endl;
+  if (args.wait_acked.count() >= 0) {
+    if (!publisher->wait_for_all_acked(args.wait_acked)) return 6;
+    std::cout << "acked" << std::endl;
   }
   return 0;
 }
@@ -150,6 +178,10 @@ Args ParseArgs(int argc, char** argv) {
       args.best_effort = true;
     } else if (arg == "--transient-local") {
       args.transient_local = true;
+    } else if (arg == "--keep-all") {
+      args.keep_all = true;
+    } else if (arg == "--wait-acked") {
+      args.wait_acked = std::chrono::milliseconds(static_cast<long long>(std::stod(next()) * 1000));
     } else if (arg == "--ros-args") {
       break;
     } else if (words.size() >= 3 && arg.find('=') != std::string::npos) {
