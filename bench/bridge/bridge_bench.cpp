@@ -6,11 +6,12 @@
 // Bursts of std_msgs/String at 16 B, 1 KiB, 64 KiB and 1 MiB, from a RELIABLE
 // KEEP_ALL DDS writer (ROS -> Zenoh) or a blocking Zenoh publisher (Zenoh ->
 // ROS), on bridge channels of depth 1000 and of the default depth 10, to
-// readers of the same depth. Then round trips, one message in flight: Zenoh
-// peer -> bridge -> ROS echo -> bridge -> Zenoh peer, next to a direct
-// Zenoh round trip and a direct Cyclone round trip. Figures are medians over
-// the runs, each printed with delivered/sent over all runs; a goal is met
-// only if nothing was lost where nothing may be lost.
+// readers of the same depth. Each direction is set against plain Cyclone
+// with the QoS of its own DDS hop (see SizeFigures). Then round trips, one
+// message in flight: Zenoh peer -> bridge -> ROS echo -> bridge -> Zenoh
+// peer, next to a direct Zenoh round trip and a direct Cyclone round trip.
+// Figures are medians over the runs, each printed with delivered/sent over
+// all runs; a goal is met only if nothing was lost where nothing may be lost.
 //
 //   build/bench/bridge/qz_bridge_bench [--runs N] [--scale F] [--bridge PATH]
 //
@@ -22,6 +23,7 @@
 #include <exception>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "Arrivals.hpp"
@@ -47,12 +49,21 @@ struct Settings {
   int Scaled(int count) const { return std::max(1, static_cast<int>(count / scale)); }
 };
 
-// Per size: bursts per depth and path, and round trips per path.
+// Per size: bursts per depth and path, and round trips per path. Each bridge
+// direction has a direct Cyclone baseline with the QoS of its own DDS hop:
+// ROS -> Zenoh a KEEP_ALL writer to a reader of the channel's depth (the
+// bridge's reader); Zenoh -> ROS a writer and a reader of that depth (the
+// bridge's writer keeps the channel's depth, and a KEEP_LAST writer does not
+// wait for acknowledgements the way a KEEP_ALL one does).
 struct SizeFigures {
-  BurstRuns cyclone[2], zenoh_to_ros[2], ros_to_zenoh[2];
+  BurstRuns cyclone[2], cyclone_keep_last[2], zenoh_to_ros[2], ros_to_zenoh[2];
   BurstRuns zenoh;
   RoundTripRuns cyclone_trips, zenoh_trips, bridge_trips;
 };
+
+double Ratio(const BurstRuns& path, const BurstRuns& baseline) {
+  return baseline.MedianRate() > 0 ? path.MedianRate() / baseline.MedianRate() : 0;
+}
 
 zenoh::Publisher BlockingPublisher(const qz_peer::PeerLink& link, const std::string& key) {
   auto options = zenoh::Session::PublisherOptions::create_default();
@@ -148,10 +159,14 @@ class Bench {
     for (std::size_t d = 0; d < std::size(kDepths); ++d) {
       const std::string depth = std::to_string(kDepths[d]);
       const std::string suffix = tag + "_" + depth;
-      figures.cyclone[d].runs.push_back(
-          RunBurst({QZ_PLAIN_CYCLONE, "sub", "rt/direct_" + suffix, depth, std::to_string(count)},
-                   {QZ_PLAIN_CYCLONE, "pub", "rt/direct_" + suffix, "all",
-                    std::to_string(size.bytes), std::to_string(count)}));
+      for (const bool keep_last : {false, true}) {
+        const std::string writer = keep_last ? depth : "all";
+        const std::string topic = "rt/direct_" + suffix + "_" + writer;
+        (keep_last ? figures.cyclone_keep_last : figures.cyclone)[d].runs.push_back(
+            RunBurst({QZ_PLAIN_CYCLONE, "sub", topic, depth, std::to_string(count)},
+                     {QZ_PLAIN_CYCLONE, "pub", topic, writer, std::to_string(size.bytes),
+                      std::to_string(count)}));
+      }
       figures.zenoh_to_ros[d].runs.push_back(
           ZenohToRos("/z2r_" + suffix, kDepths[d], payload, count));
       figures.ros_to_zenoh[d].runs.push_back(RosToZenoh("/r2z_" + suffix, kDepths[d], size, count));
@@ -248,54 +263,55 @@ class Bench {
     std::printf(
         "\nbursts of std_msgs/String, msg/s (median of %d runs) and delivered/sent (all runs)\n",
         settings_.runs);
-    std::printf("%-7s %5s | %10s %15s | %10s %15s | %10s %15s | %10s %15s %s\n", "size", "depth",
-                "Cyclone", "delivered/sent", "Zenoh", "delivered/sent", "Z->R", "delivered/sent",
-                "R->Z", "delivered/sent", "writer acked");
+    std::printf("%-7s %5s | %9s %15s | %9s %15s | %9s %15s | %9s %15s | %9s %15s %s\n", "size",
+                "depth", "Cyc. all", "delivered/sent", "Cyc. last", "delivered/sent", "Zenoh",
+                "delivered/sent", "Z->R", "delivered/sent", "R->Z", "delivered/sent",
+                "R->Z writer acked");
     for (std::size_t i = 0; i < std::size(kMessageSizes); ++i) {
       const SizeFigures& f = figures_[i];
       for (std::size_t d = 0; d < std::size(kDepths); ++d) {
-        std::printf("%-7s %5u | %10.0f %15s | %10.0f %15s | %10.0f %15s | %10.0f %15s %zu/%zu\n",
-                    kMessageSizes[i].label, kDepths[d], f.cyclone[d].MedianRate(),
-                    f.cyclone[d].Counts().c_str(), f.zenoh.MedianRate(), f.zenoh.Counts().c_str(),
-                    f.zenoh_to_ros[d].MedianRate(), f.zenoh_to_ros[d].Counts().c_str(),
-                    f.ros_to_zenoh[d].MedianRate(), f.ros_to_zenoh[d].Counts().c_str(),
-                    f.ros_to_zenoh[d].AckedRuns(), f.ros_to_zenoh[d].runs.size());
+        std::printf("%-7s %5u", kMessageSizes[i].label, kDepths[d]);
+        for (const BurstRuns* runs : {&f.cyclone[d], &f.cyclone_keep_last[d], &f.zenoh,
+                                      &f.zenoh_to_ros[d], &f.ros_to_zenoh[d]}) {
+          std::printf(" | %9.0f %15s", runs->MedianRate(), runs->Counts().c_str());
+        }
+        std::printf(" %zu/%zu\n", f.ros_to_zenoh[d].AckedRuns(), f.ros_to_zenoh[d].runs.size());
       }
     }
     std::printf(
-        "(Cyclone: plain KEEP_ALL writer -> plain reader of that depth; Zenoh: session -> session, "
-        "blocking; Z->R: Zenoh peer -> bridge -> plain reader; R->Z: plain KEEP_ALL writer -> "
-        "bridge "
-        "-> Zenoh peer)\n");
+        "Cyc. all: plain KEEP_ALL writer -> plain reader of that depth; Cyc. last: plain writer "
+        "and reader of that depth;\nZenoh: session -> session, blocking; Z->R: Zenoh peer -> "
+        "bridge -> plain reader of that depth; R->Z: plain KEEP_ALL writer -> bridge -> Zenoh "
+        "peer\n");
 
     std::printf(
-        "\ngoal: depth 1000, each direction >= 0.80 x the direct Cyclone rate, nothing lost\n");
+        "\ngoal: depth 1000, each direction >= 0.80 x the direct Cyclone rate of its DDS hop's "
+        "QoS, nothing lost\n");
     for (std::size_t i = 0; i < std::size(kMessageSizes); ++i) {
       const SizeFigures& f = figures_[i];
-      std::printf("%-7s", kMessageSizes[i].label);
-      for (const auto* path : {&f.zenoh_to_ros[0], &f.ros_to_zenoh[0]}) {
-        const double ratio =
-            f.cyclone[0].MedianRate() > 0 ? path->MedianRate() / f.cyclone[0].MedianRate() : 0;
-        const bool met =
-            ratio >= 0.8 && path->Lossless() && f.cyclone[0].Lossless() && path->AllAcked();
-        std::printf("  %s %5.2f %-6s", path == &f.zenoh_to_ros[0] ? "Z->R" : "R->Z", ratio,
-                    Verdict(met));
-      }
-      std::printf("\n");
+      const double z2r = Ratio(f.zenoh_to_ros[0], f.cyclone_keep_last[0]);
+      const double r2z = Ratio(f.ros_to_zenoh[0], f.cyclone[0]);
+      std::printf(
+          "%-7s  Z->R %5.2f of Cyc. last (%4.2f of Cyc. all) %-6s  R->Z %5.2f of Cyc. all %-6s\n",
+          kMessageSizes[i].label, z2r, Ratio(f.zenoh_to_ros[0], f.cyclone[0]),
+          Verdict(z2r >= 0.8 && f.zenoh_to_ros[0].Lossless()), r2z,
+          Verdict(r2z >= 0.8 && f.ros_to_zenoh[0].Lossless() && f.ros_to_zenoh[0].AllAcked()));
     }
 
     std::printf(
-        "\ngoal: depth 10, no stall (every writer acked), the bridge keeps >= 0.95 x what a direct "
-        "depth-10 Cyclone reader keeps from the same burst\n");
+        "\ngoal: depth 10, no stall (every writer acked), the bridge keeps >= 0.95 x what the "
+        "direct depth-10 Cyclone reader keeps from the same burst\n");
     for (std::size_t i = 0; i < std::size(kMessageSizes); ++i) {
       const SizeFigures& f = figures_[i];
       std::printf("%-7s", kMessageSizes[i].label);
-      const double direct = static_cast<double>(f.cyclone[1].Delivered());
-      for (const auto* path : {&f.zenoh_to_ros[1], &f.ros_to_zenoh[1]}) {
-        const double ratio = direct > 0 ? static_cast<double>(path->Delivered()) / direct : 0;
-        std::printf("  %s kept %s vs %ld, %5.2f %-6s", path == &f.zenoh_to_ros[1] ? "Z->R" : "R->Z",
-                    path->Counts().c_str(), f.cyclone[1].Delivered(), ratio,
-                    Verdict(ratio >= 0.95 && path->AllAcked()));
+      for (const auto& [path, direct, name] :
+           {std::tuple{&f.zenoh_to_ros[1], &f.cyclone_keep_last[1], "Z->R"},
+            std::tuple{&f.ros_to_zenoh[1], &f.cyclone[1], "R->Z"}}) {
+        const double ratio = direct->Delivered() > 0 ? static_cast<double>(path->Delivered()) /
+                                                           static_cast<double>(direct->Delivered())
+                                                     : 0;
+        std::printf("  %s kept %s vs %ld, %5.2f %-6s", name, path->Counts().c_str(),
+                    direct->Delivered(), ratio, Verdict(ratio >= 0.95 && path->AllAcked()));
       }
       std::printf("\n");
     }
