@@ -79,6 +79,11 @@ public:
   ChildProcess & operator=(const ChildProcess &) = delete;
 
   // The next line of output without its newline; false at end of output.
+  pid_t pid() const
+  {
+    return pid_;
+  }
+
   bool read_line(std::string & line)
   {
     line.clear();

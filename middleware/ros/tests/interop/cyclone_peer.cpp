@@ -3,6 +3,10 @@
 //
 //   qz_interop_cyclone_peer pub <count>   publishes "msg 0".."msg <count-1>" once matched
 //   qz_interop_cyclone_peer sub <expect>  prints the index of each message, exits 0 after <expect>
+//   qz_interop_cyclone_peer burst <bursts> <count>
+//       <bursts> times: a fresh reliable keep-all writer publishes "msg 0".."msg <count-1>" once
+//       matched, waits up to 10 s for acknowledgements and prints "acked <burst>" (or "stalled
+//       <burst>" and exits 1), then is deleted
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -16,13 +20,67 @@
 
 using namespace std::chrono_literals;
 
+namespace
+{
+
+// Waits up to 15 s for a reader to match `writer`.
+bool wait_for_reader(dds_entity_t writer)
+{
+  const auto deadline = std::chrono::steady_clock::now() + 15s;
+  dds_publication_matched_status_t matched{};
+  while (dds_get_publication_matched_status(writer, &matched) == DDS_RETCODE_OK &&
+         matched.current_count == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(10ms);
+  }
+  return matched.current_count > 0;
+}
+
+int burst(dds_entity_t participant, dds_entity_t topic, int bursts, int count)
+{
+  dds_qos_t * qos = dds_create_qos();
+  // A full history blocks the writer until acknowledgements make room.
+  dds_qset_reliability(qos, DDS_RELIABILITY_RELIABLE, DDS_SECS(10));
+  dds_qset_durability(qos, DDS_DURABILITY_VOLATILE);
+  dds_qset_history(qos, DDS_HISTORY_KEEP_ALL, 0);
+  int status = 0;
+  for (int b = 0; b < bursts && status == 0; ++b) {
+    const dds_entity_t writer = dds_create_writer(participant, topic, qos, nullptr);
+    if (writer < 0 || !wait_for_reader(writer)) {
+      std::cout << "unmatched " << b << std::endl;
+      status = 1;
+      break;
+    }
+    for (int i = 0; i < count && status == 0; ++i) {
+      std::string text = "msg " + std::to_string(i);
+      std_msgs_msg_dds__String_ message;
+      message.data = text.data();
+      if (dds_write(writer, &message) != DDS_RETCODE_OK) {
+        std::cout << "write failed " << b << std::endl;
+        status = 1;
+      }
+    }
+    if (status == 0) {
+      const bool acked = dds_wait_for_acks(writer, DDS_SECS(10)) == DDS_RETCODE_OK;
+      std::cout << (acked ? "acked " : "stalled ") << b << std::endl;
+      status = acked ? 0 : 1;
+      // Room for the test to look at the reader between bursts.
+      std::this_thread::sleep_for(300ms);
+    }
+    dds_delete(writer);
+  }
+  dds_delete_qos(qos);
+  return status;
+}
+
+}  // namespace
+
 int main(int argc, char ** argv)
 {
-  if (argc != 3) {
-    std::cerr << "usage: qz_interop_cyclone_peer pub|sub <n>\n";
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (argc != (mode == "burst" ? 4 : 3)) {
+    std::cerr << "usage: qz_interop_cyclone_peer pub|sub <n> | burst <bursts> <count>\n";
     return 2;
   }
-  const std::string mode = argv[1];
   const int n = std::atoi(argv[2]);
   // Loopback only, whatever the environment says.
   setenv("CYCLONEDDS_URI",
@@ -43,7 +101,9 @@ int main(int argc, char ** argv)
 
   int status = 1;
   const auto deadline = std::chrono::steady_clock::now() + 15s;
-  if (mode == "pub") {
+  if (mode == "burst") {
+    status = burst(participant, topic, n, std::atoi(argv[3]));
+  } else if (mode == "pub") {
     const dds_entity_t writer = dds_create_writer(participant, topic, qos, nullptr);
     dds_publication_matched_status_t matched{};
     while (dds_get_publication_matched_status(writer, &matched) == DDS_RETCODE_OK && matched.current_count == 0 &&

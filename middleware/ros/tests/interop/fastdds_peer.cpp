@@ -4,6 +4,10 @@
 //
 //   qz_interop_fastdds_peer pub <count>   publishes "msg 0".."msg <count-1>" once matched
 //   qz_interop_fastdds_peer sub <expect>  prints the index of each message, exits 0 after <expect>
+//   qz_interop_fastdds_peer burst <bursts> <count>
+//       <bursts> times: a fresh reliable keep-all writer publishes "msg 0".."msg <count-1>" once
+//       matched, waits up to 10 s for acknowledgements and prints "acked <burst>" (or "stalled
+//       <burst>" and exits 1), then is deleted
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -35,13 +39,69 @@ extern "C" const char * __asan_default_options()
 #endif
 using namespace std::chrono_literals;
 
+namespace
+{
+
+// Waits up to 15 s for a reader to match `writer`.
+bool wait_for_reader(fdds::DataWriter * writer)
+{
+  const auto deadline = std::chrono::steady_clock::now() + 15s;
+  fdds::PublicationMatchedStatus matched;
+  while (writer->get_publication_matched_status(matched) == ReturnCode_t::RETCODE_OK &&
+         matched.current_count == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(10ms);
+  }
+  return matched.current_count > 0;
+}
+
+int burst(fdds::DomainParticipant * participant, fdds::Topic * topic, int bursts, int count)
+{
+  auto * publisher = participant->create_publisher(fdds::PUBLISHER_QOS_DEFAULT);
+  fdds::DataWriterQos qos = fdds::DATAWRITER_QOS_DEFAULT;
+  qos.reliability().kind = fdds::RELIABLE_RELIABILITY_QOS;
+  // A full history blocks the writer until acknowledgements make room.
+  qos.reliability().max_blocking_time = eprosima::fastrtps::Duration_t(10, 0);
+  qos.durability().kind = fdds::VOLATILE_DURABILITY_QOS;
+  qos.history().kind = fdds::KEEP_ALL_HISTORY_QOS;
+  qos.publish_mode().kind = fdds::SYNCHRONOUS_PUBLISH_MODE;
+  int status = 0;
+  for (int b = 0; b < bursts && status == 0; ++b) {
+    auto * writer = publisher->create_datawriter(topic, qos);
+    if (writer == nullptr || !wait_for_reader(writer)) {
+      std::cout << "unmatched " << b << std::endl;
+      status = 1;
+      break;
+    }
+    for (int i = 0; i < count && status == 0; ++i) {
+      std_msgs::msg::String message;
+      message.data("msg " + std::to_string(i));
+      if (!writer->write(&message)) {
+        std::cout << "write failed " << b << std::endl;
+        status = 1;
+      }
+    }
+    if (status == 0) {
+      const bool acked = writer->wait_for_acknowledgments(eprosima::fastrtps::Duration_t(10, 0)) ==
+                         ReturnCode_t::RETCODE_OK;
+      std::cout << (acked ? "acked " : "stalled ") << b << std::endl;
+      status = acked ? 0 : 1;
+      // Room for the test to look at the reader between bursts.
+      std::this_thread::sleep_for(300ms);
+    }
+    publisher->delete_datawriter(writer);
+  }
+  return status;
+}
+
+}  // namespace
+
 int main(int argc, char ** argv)
 {
-  if (argc != 3) {
-    std::cerr << "usage: qz_interop_fastdds_peer pub|sub <n>\n";
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (argc != (mode == "burst" ? 4 : 3)) {
+    std::cerr << "usage: qz_interop_fastdds_peer pub|sub <n> | burst <bursts> <count>\n";
     return 2;
   }
-  const std::string mode = argv[1];
   const int n = std::atoi(argv[2]);
 
   fdds::DomainParticipantQos participant_qos;
@@ -56,7 +116,9 @@ int main(int argc, char ** argv)
 
   int status = 1;
   const auto deadline = std::chrono::steady_clock::now() + 15s;
-  if (mode == "pub") {
+  if (mode == "burst") {
+    status = burst(participant, topic, n, std::atoi(argv[3]));
+  } else if (mode == "pub") {
     auto * publisher = participant->create_publisher(fdds::PUBLISHER_QOS_DEFAULT);
     fdds::DataWriterQos qos = fdds::DATAWRITER_QOS_DEFAULT;
     qos.reliability().kind = fdds::RELIABLE_RELIABILITY_QOS;

@@ -1,8 +1,11 @@
 // rt/chatter (std_msgs/String) between our layer and an independent peer,
-// both directions, keep last 10 so a burst of 10 all arrives. The peer is
+// both directions, keep last 10 so a burst of 10 all arrives; and bursts of
+// fresh peer writers into one long-lived subscription of ours. The peer is
 // named by the test's first argument.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,60 @@ TEST(Interop, WeReceiveWhatThePeerPublishes)
   EXPECT_TRUE(theirs.read_line(line));
   EXPECT_EQ(line, "published");
   EXPECT_EQ(theirs.wait(), 0);
+}
+
+// Resident memory of a process, in KiB.
+long resident_kib(pid_t pid)
+{
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmRSS:") {
+      long kib = 0;
+      status >> kib;
+      return kib;
+    }
+  }
+  return -1;
+}
+
+// One long-lived reliable keep-last-10 subscription of ours, five bursts of
+// 50,000 small messages, each from a fresh reliable keep-all writer of the
+// peer: every writer has all its samples acknowledged within 10 s (the peer
+// says "acked"), the newest sample of every burst arrives, and our memory
+// stays flat from burst to burst.
+TEST(Interop, LongLivedSubscriptionKeepsUpWithBurstsFromFreshWriters)
+{
+  if (const char * why = std::getenv("QZ_INTEROP_BURST_SKIP")) {
+    GTEST_SKIP() << why;
+  }
+  constexpr int kBursts = 5;
+  const std::string last = std::to_string(50000 - 1);
+  // AddressSanitizer's quarantine of freed memory would look like growth.
+  const char * asan = std::getenv("ASAN_OPTIONS");
+  const std::string asan_options =
+    std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":quarantine_size_mb=4";
+  ChildProcess ours(
+    {QZ_DDS_PEER, "sub", "string", "chatter", "--depth", "10", "--only", last, "--expect",
+     std::to_string(kBursts), "--timeout-ms", "120000"},
+    {asan_options});
+  ChildProcess theirs({g_peer, "burst", std::to_string(kBursts), "50000"});
+  std::vector<long> resident;
+  for (int b = 0; b < kBursts; ++b) {
+    SCOPED_TRACE("burst " + std::to_string(b));
+    std::string line;
+    ASSERT_TRUE(theirs.read_line(line));
+    ASSERT_EQ(line, "acked " + std::to_string(b));
+    ASSERT_TRUE(ours.read_line(line));
+    EXPECT_EQ(line, last);
+    resident.push_back(resident_kib(ours.pid()));
+  }
+  EXPECT_EQ(theirs.wait(), 0);
+  EXPECT_EQ(ours.wait(), 0);
+  // A generous bound: a leak of one slot per sample would be far beyond it.
+  EXPECT_LT(resident.back() - resident.front(), 16 * 1024)
+    << "resident KiB after each burst: " << ::testing::PrintToString(resident);
+  std::cout << "resident KiB after each burst: " << ::testing::PrintToString(resident) << std::endl;
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 // twist (geometry_msgs/Twist, linear.x = <i>). Options: --count N,
 // --expect N, --depth D, --best-effort, --transient-local, --wait-match
 // (publish once a subscription matched), --linger-ms M (stay after
-// publishing), --timeout-ms T (give up), --node NAME.
+// publishing), --timeout-ms T (give up), --node NAME, --only I (a subscriber
+// prints and counts only messages with index I).
 // A subscriber prints one line per message ("<i>") and exits 0 once it has
 // --expect messages, 1 on timeout. A publisher prints "published" when done.
 #include <chrono>
@@ -43,6 +44,7 @@ struct Options
   bool wait_match = false;
   int linger_ms = 0;
   int timeout_ms = 15000;
+  int only = -1;
 };
 
 Options parse(int argc, char ** argv)
@@ -80,6 +82,8 @@ Options parse(int argc, char ** argv)
       options.linger_ms = std::stoi(value());
     } else if (flag == "--timeout-ms") {
       options.timeout_ms = std::stoi(value());
+    } else if (flag == "--only") {
+      options.only = std::stoi(value());
     } else if (flag == "--node") {
       options.node = value();
     } else {
@@ -168,8 +172,12 @@ int subscribe(const rclcpp::Node::SharedPtr & node, const Options & options)
 {
   int received = 0;
   auto subscription = node->create_subscription<T>(
-    options.topic, qos_of(options), [&received](const T & message) {
-      std::cout << index_of(message) << std::endl;
+    options.topic, qos_of(options), [&received, &options](const T & message) {
+      const int index = index_of(message);
+      if (options.only >= 0 && index != options.only) {
+        return;
+      }
+      std::cout << index << std::endl;
       ++received;
     });
   rclcpp::executors::SingleThreadedExecutor executor;
