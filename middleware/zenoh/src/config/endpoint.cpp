@@ -68,6 +68,18 @@ bool is_host_name(std::string_view host) {
   }
 }
 
+// `"<text>" <what>`, built by appending: GCC 12 at -O3 reports a false overlap
+// (-Wrestrict) for "\"" + std::string(text) + ...
+std::string quoted(std::string_view text, std::string_view what) {
+  std::string message;
+  message.reserve(text.size() + what.size() + 3);
+  message += '"';
+  message += text;
+  message += "\" ";
+  message += what;
+  return message;
+}
+
 std::optional<std::uint16_t> parse_port(std::string_view text) {
   if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), is_digit)) return std::nullopt;
   const int value = std::stoi(std::string(text));
@@ -97,7 +109,7 @@ std::optional<Endpoint> parse_endpoint(std::string_view text, std::string& error
     const std::size_t close = address.find(']');
     if (close == std::string_view::npos) return refuse("unclosed '[' in IPv6 address");
     const std::string_view host = address.substr(1, close - 1);
-    if (!is_ipv6(host)) return refuse("\"" + std::string(host) + "\" is not an IPv6 address");
+    if (!is_ipv6(host)) return refuse(quoted(host, "is not an IPv6 address"));
     if (close + 1 >= address.size() || address[close + 1] != ':') return refuse("missing port");
     endpoint.host = std::string(host);
     endpoint.host_kind = HostKind::IPv6;
@@ -110,10 +122,10 @@ std::optional<Endpoint> parse_endpoint(std::string_view text, std::string& error
     if (host.find(':') != std::string_view::npos) return refuse("an IPv6 address must be written in brackets");
     const bool numeric = std::all_of(host.begin(), host.end(), [](char c) { return is_digit(c) || c == '.'; });
     if (numeric) {
-      if (!is_ipv4(host)) return refuse("\"" + std::string(host) + "\" is not an IPv4 address");
+      if (!is_ipv4(host)) return refuse(quoted(host, "is not an IPv4 address"));
       endpoint.host_kind = HostKind::IPv4;
     } else {
-      if (!is_host_name(host)) return refuse("\"" + std::string(host) + "\" is not a host name");
+      if (!is_host_name(host)) return refuse(quoted(host, "is not a host name"));
       endpoint.host_kind = HostKind::Name;
     }
     endpoint.host = std::string(host);

@@ -116,7 +116,11 @@ std::string Socket::peer_text() const {
     auto* a = reinterpret_cast<sockaddr_in6*>(&addr);
     ::inet_ntop(AF_INET6, &a->sin6_addr, host, sizeof host);
     port = ntohs(a->sin6_port);
-    return "[" + std::string(host) + "]:" + std::to_string(port);
+    std::string text = "[";  // appended: GCC 12 at -O3 reports a false -Wrestrict for "[" + ...
+    text += host;
+    text += "]:";
+    text += std::to_string(port);
+    return text;
   }
   auto* a = reinterpret_cast<sockaddr_in*>(&addr);
   ::inet_ntop(AF_INET, &a->sin_addr, host, sizeof host);

@@ -254,10 +254,10 @@ TEST(NetworkRoundTrip, ManyMessagesInOneFrameBatch) {
 }
 
 TEST(EncodeLimits, UnencodableValuesFailAndLeaveTheBufferUntouched) {
-  Put bad_encoding;
-  bad_encoding.encoding.id = Encoding::kMaxId + 1;
-  Put long_schema;
-  long_schema.encoding.schema = std::string(256, 's');
+  Push bad_encoding;
+  std::get<Put>(bad_encoding.body).encoding.id = Encoding::kMaxId + 1;
+  Push long_schema;
+  std::get<Put>(long_schema.body).encoding.schema = std::string(256, 's');
   Request bad_ts;
   bad_ts.ext.timestamp = Timestamp{1, ZenohId{}};
   Request long_params;
@@ -265,8 +265,8 @@ TEST(EncodeLimits, UnencodableValuesFailAndLeaveTheBufferUntouched) {
 
   const std::vector<std::pair<const char*, NetworkMessage>> cases = {
       {"suffix over 65535", Push{WireExpr{0, std::string(70000, 'a'), Mapping::Receiver}, {}, Put{}}},
-      {"encoding id", Push{{}, {}, bad_encoding}},
-      {"schema over 255", Push{{}, {}, long_schema}},
+      {"encoding id", bad_encoding},
+      {"schema over 255", long_schema},
       {"timestamp without id", bad_ts},
       {"parameters over 65535", long_params},
   };
