@@ -32,7 +32,9 @@ public:
       // Signed fields get negative values too.
       value = static_cast<T>(std::is_signed_v<T> && n % 2 ? -static_cast<std::int64_t>(n * 37) : n * 37);
     } else if constexpr (std::is_same_v<T, std::string>) {
-      value = "s" + std::to_string(n) + std::string(n % 5, 'x');
+      value = std::to_string(n);
+      value.insert(value.begin(), 's');
+      value.append(n % 5, 'x');
     } else if constexpr (cdr::is_std_vector<T>::value) {
       value.resize(1 + n % 3);
       for (auto & element : value) {
