@@ -71,7 +71,8 @@ class Printer {
     if constexpr (IsList<T>::value) {
       std::string list = "[";
       for (std::size_t i = 0; i < value.size(); ++i) {
-        list += (i ? "," : "") + FormatValue(value[i]);
+        if (i) list += ',';
+        list += FormatValue(value[i]);
       }
       Emit(list + "]");
     } else if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, std::string>) {
