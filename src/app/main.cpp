@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     qz_zenoh::BridgeInfo info;
     info.set_protocol_version_major(1);
     info.set_protocol_version_minor(0);
-    info.set_bridge_version("0.1.0");
+    info.set_bridge_version(QZ_BRIDGE_VERSION);
     info.set_bridge_id(bridge_id);
     session.SetInfo(info);
     RCLCPP_INFO(node->get_logger(), "Bridge ID: %s", bridge_id.c_str());
