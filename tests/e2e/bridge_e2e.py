@@ -278,6 +278,9 @@ def check_stamp_is_now(fields, what, line):
 
 def scenario_lifecycle(h):
     bridge = h.start_bridge()
+    # Standard output and standard error are read by separate threads: the
+    # last stdout line may still be on its way when stderr says it started.
+    bridge.wait_line(r"^\[bridge\] Creating ROS node\.\.\.$", stream="out")
     expected_order = [
         ("out", r"^\[bridge\] Initializing ROS\.\.\.$"),
         ("out", r"^\[bridge\] Creating ROS node\.\.\.$"),
