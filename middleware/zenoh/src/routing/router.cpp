@@ -11,7 +11,7 @@ namespace zenoh::routing {
 namespace {
 
 using transport::Link;
-using transport::log_line;
+using transport::link_log;
 
 // Declarations and interest answers use Control priority, blocking: like the reference.
 const proto::QoS kDeclareQoS = proto::QoS::make(proto::Priority::Control, true);
@@ -161,7 +161,7 @@ void Router::on_declare(Face& face, proto::Declare& decl) {
   const std::uint64_t link_id = face.link->id();
   auto resolve = [&](const proto::WireExpr& w, const char* what) -> std::optional<std::string> {
     auto key = resolve_wire_key(face, w);
-    if (!key) log_line("link " + face.link->peer() + ": ignoring " + what + " on an unknown or invalid key");
+    if (!key) link_log().line("link " + face.link->peer() + ": ignoring " + what + " on an unknown or invalid key");
     return key;
   };
   std::visit(
@@ -174,7 +174,7 @@ void Router::on_declare(Face& face, proto::Declare& decl) {
           if (w.scope != 0) {
             auto it = face.keyexprs.find(w.scope);
             if (it == face.keyexprs.end()) {
-              log_line("link " + face.link->peer() + ": ignoring a key declaration on an unknown prefix");
+              link_log().line("link " + face.link->peer() + ": ignoring a key declaration on an unknown prefix");
               return;
             }
             key = it->second;
@@ -230,7 +230,7 @@ void Router::on_interest(Face& face, const proto::Interest& interest) {
   if (interest.restriction) {
     restriction = resolve_wire_key(face, *interest.restriction);
     if (!restriction) {
-      log_line("link " + face.link->peer() + ": interest on an unknown or invalid key; answering with nothing");
+      link_log().line("link " + face.link->peer() + ": interest on an unknown or invalid key; answering with nothing");
     }
   }
   const auto& opt = interest.options;
@@ -454,7 +454,7 @@ void Router::on_push(const std::shared_ptr<Link>& link, proto::Push&& push) {
     if (face == nullptr) return;
     key = resolve_wire_key(*face, push.key);
     if (!key) {
-      log_line("link " + link->peer() + ": dropping a publication on an unknown or invalid key");
+      link_log().line("link " + link->peer() + ": dropping a publication on an unknown or invalid key");
       return;
     }
     for (auto& [id, e] : entities_)
@@ -498,7 +498,7 @@ void Router::on_request(const std::shared_ptr<Link>& link, proto::Request&& req)
     if (face == nullptr) return;
     key = resolve_wire_key(*face, req.key);
     if (!key) {
-      log_line("link " + link->peer() + ": query on an unknown or invalid key; answering with no reply");
+      link_log().line("link " + link->peer() + ": query on an unknown or invalid key; answering with no reply");
       return;
     }
     const auto target = static_cast<QueryTarget>(req.target.value_or(proto::QueryTarget::BestMatching));
@@ -662,7 +662,7 @@ void Router::on_response(const std::shared_ptr<Link>& link, proto::Response&& re
     return;
   }
   if (!key || !keys_intersect(*key, state->key)) {
-    log_line("link " + link->peer() + ": dropping a reply whose key does not match the query");
+    link_log().line("link " + link->peer() + ": dropping a reply whose key does not match the query");
     return;
   }
   ZResult zerr = Z_OK;

@@ -63,6 +63,8 @@ namespace {
 // Messages up to this size are written by the sending thread itself when the
 // link is idle: no hand-over to the writer thread, hence lower latency.
 constexpr std::size_t kDirectWriteLimit = 8192;
+// How long a closing link may take to flush before its socket is cut.
+constexpr std::int64_t kCloseGraceNs = 1'000'000'000;
 // Publications closer together than this count as a stream.
 constexpr std::int64_t kStreamGapNs = 200'000;
 
@@ -95,7 +97,8 @@ Link::SendResult Link::send(const proto::NetworkMessage& msg, bool reliable, Sen
   const bool stream = std::holds_alternative<proto::Push>(msg) && now - last_push_ns_.exchange(now) < kStreamGapNs;
   std::unique_lock lock(mutex_);
   if (closing_) return SendResult::Closed;
-  if (!stream && queue_.empty() && !tx_owner_ && tx_backlog_.empty() && size <= kDirectWriteLimit) {
+  if (mode != SendMode::Force && !stream && queue_.empty() && !tx_owner_ && tx_backlog_.empty() &&
+      size <= kDirectWriteLimit) {
     tx_owner_ = true;
     lock.unlock();
     const bool ok = write_directly(entry);
@@ -109,6 +112,12 @@ Link::SendResult Link::send(const proto::NetworkMessage& msg, bool reliable, Sen
     }
     return SendResult::Queued;
   }
+  if (mode == SendMode::Force && queued_bytes_ + size > limits_.max_forced_bytes) {
+    lock.unlock();
+    link_log().line("link " + peer_ + ": peer does not read, control messages pile up; closing");
+    close(proto::Close::kGeneric);
+    return SendResult::Closed;
+  }
   if (mode != SendMode::Force && queued_bytes_ + size > limits_.max_queued_bytes) {
     if (mode == SendMode::Drop) return SendResult::Dropped;
     const bool room = cv_space_.wait_for(lock, limits_.blocking_send_timeout, [&] {
@@ -117,7 +126,7 @@ Link::SendResult Link::send(const proto::NetworkMessage& msg, bool reliable, Sen
     if (closing_) return SendResult::Closed;
     if (!room) {
       lock.unlock();
-      log_line("link " + peer_ + ": peer does not read, send queue stuck; closing");
+      link_log().line("link " + peer_ + ": peer does not read, send queue stuck; closing");
       close(proto::Close::kGeneric);
       return SendResult::Closed;
     }
@@ -160,12 +169,13 @@ void Link::close(std::uint8_t reason) {
   queue_.push_back(std::move(entry));
   closing_ = true;
   closed_.store(true);
+  close_ns_.store(now_ns());
   cv_work_.notify_all();
   cv_space_.notify_all();
 }
 
 void Link::fail(const std::string& reason) {
-  if (!reason.empty()) log_line("link " + peer_ + ": " + reason);
+  if (!reason.empty()) link_log().line("link " + peer_ + ": " + reason);
   {
     std::lock_guard lock(mutex_);
     closing_ = true;
@@ -194,12 +204,19 @@ void Link::join() {
 }
 
 bool Link::tick(Clock::time_point now) {
-  if (closed_.load()) return false;
   const auto now_n = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
+  if (closed_.load()) {
+    // A writer stuck on a peer that does not read never gets the CLOSE out,
+    // and the reader waits on a peer that may never send: after a grace for
+    // the flush, cutting the socket ends both.
+    const std::int64_t asked = close_ns_.load();
+    if (asked != 0 && now_n - asked > kCloseGraceNs) socket_.shutdown();
+    return false;
+  }
   const std::int64_t lease_ns = static_cast<std::int64_t>(std::max<std::uint64_t>(params_.remote_lease_ms, 100)) * 1'000'000;
   if (!dispatching_.load() && now_n - last_rx_ns_.load() > lease_ns) {
-    log_line("link " + peer_ + ": lease expired (no traffic for " + std::to_string(params_.remote_lease_ms) +
-             " ms); closing");
+    link_log().line("link " + peer_ + ": lease expired (no traffic for " + std::to_string(params_.remote_lease_ms) +
+                    " ms); closing");
     close(proto::Close::kExpired);
     return false;
   }
@@ -295,7 +312,8 @@ bool Link::process_batch(proto::ByteView batch, LinkHandler& handler) {
           auto whole = assembler_[r].take();
           auto net = proto::decode_network_message(whole);
           if (!net.ok()) {
-            log_line("link " + peer_ + ": dropping a malformed fragmented message (" + net.error().message() + ")");
+            link_log().line("link " + peer_ + ": dropping a malformed fragmented message (" + net.error().message() +
+                            ")");
             continue;
           }
           handler.on_message(self, std::move(net).value());

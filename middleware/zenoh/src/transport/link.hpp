@@ -37,6 +37,8 @@ class LinkHandler {
 
 struct LinkLimits {
   std::size_t max_queued_bytes = 8u << 20;
+  /// Forced messages beyond this much queued mean the peer does not read.
+  std::size_t max_forced_bytes = 16u << 20;
   std::size_t max_reassembly = 64u << 20;
   std::chrono::milliseconds blocking_send_timeout{10'000};
 };
@@ -46,8 +48,10 @@ class Link : public std::enable_shared_from_this<Link> {
   using Clock = std::chrono::steady_clock;
   enum class SendResult { Queued, Dropped, Closed };
   /// What to do when the send queue is full: drop the message (Zenoh's
-  /// default congestion control), wait for room, or queue it anyway (small
-  /// control messages sent under the router's lock, which must never wait).
+  /// default congestion control), wait for room, or queue it anyway. Force is
+  /// for control messages decided under the router's lock: they only ever go
+  /// to the queue, never to the socket from the caller's thread, and never
+  /// wait; a peer that lets them pile up beyond a hard bound is closed.
   enum class SendMode { Drop, Block, Force };
 
   Link(std::uint64_t id, Socket socket, proto::BatchReader reader, const LinkParams& params,
@@ -140,6 +144,7 @@ class Link : public std::enable_shared_from_this<Link> {
   std::atomic<bool> dispatching_{false};  // reader is inside process_batch (user callbacks)
   std::atomic<std::int64_t> last_tx_ns_;
   std::atomic<std::int64_t> last_push_ns_{0};
+  std::atomic<std::int64_t> close_ns_{0};  // when close() was asked, for the flush grace
 };
 
 }  // namespace zenoh::transport
