@@ -11,12 +11,12 @@ namespace zenoh::detail {
 namespace {
 
 using transport::log_line;
+using transport::refusal_log;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kTick = std::chrono::milliseconds(50);
 constexpr auto kReconnectPeriod = std::chrono::milliseconds(1000);
 constexpr auto kConnectTimeout = std::chrono::milliseconds(3000);
-constexpr std::size_t kMaxPendingHandshakes = 64;
 
 proto::ZenohId random_zid() {
   std::random_device rd;
@@ -47,8 +47,11 @@ SessionCore::SessionCore(proto::ZenohId zid, Mode mode)
   identity_.whatami = mode == Mode::Client ? proto::WhatAmI::Client : proto::WhatAmI::Peer;
 }
 
-std::shared_ptr<SessionCore> SessionCore::open(const ConfigModel& config, std::string& error) {
+std::shared_ptr<SessionCore> SessionCore::open(const ConfigModel& config, std::string& error,
+                                               const AdmissionLimits& limits) {
   auto core = std::make_shared<SessionCore>(random_zid(), config.mode);
+  core->limits_ = limits;
+  core->identity_.init_timeout = limits.init_timeout;
   // Multicast scouting is never done: this layer only talks to configured endpoints.
   for (const auto& ep : config.listen) {
     auto listener = transport::Listener::bind(ep, error);
@@ -89,7 +92,23 @@ std::vector<std::uint16_t> SessionCore::listen_ports() const {
 std::uint64_t SessionCore::attach(transport::Socket socket, proto::BatchReader reader,
                                   const transport::LinkParams& params) {
   if (params.remote_zid == identity_.zid) {
-    log_line("refusing a session with ourselves (" + socket.peer_text() + ")");
+    refusal_log().line("refusing a session with ourselves (" + socket.peer_text() + ")");
+    return 0;
+  }
+  bool full = false;
+  {
+    // Handshakes admitted together may pass the limit between them: the exact count is here.
+    std::lock_guard lock(mutex_);
+    if (stopping_) return 0;
+    full = links_.size() + attaching_ >= limits_.max_sessions;
+    if (!full) ++attaching_;
+  }
+  if (full) {
+    log_session_limit(socket.peer_text());
+    proto::Close refusal;
+    refusal.reason = proto::Close::kMaxTransports;
+    refusal.session = true;
+    transport::send_transport_message(socket, refusal);
     return 0;
   }
   const std::uint64_t id = next_link_id_.fetch_add(1);
@@ -97,6 +116,7 @@ std::uint64_t SessionCore::attach(transport::Socket socket, proto::BatchReader r
                                                 identity_.lease_ms, transport::LinkLimits{});
   {
     std::lock_guard lock(mutex_);
+    --attaching_;
     if (stopping_) return 0;
     links_[id] = link;
   }
@@ -134,16 +154,35 @@ void SessionCore::accept_loop(std::size_t index) {
     if (!socket.valid()) return;  // shut down
     std::lock_guard lock(mutex_);
     if (stopping_) return;
-    const auto pending = std::count_if(handshakes_.begin(), handshakes_.end(), [](const Handshake& h) { return !h.done; });
-    if (pending >= static_cast<std::ptrdiff_t>(kMaxPendingHandshakes)) {
-      // A flood of connections that never finish their handshake must not cost a thread each.
-      log_line("too many handshakes in progress; refusing " + socket.peer_text());
-      continue;
-    }
+    const auto pending =
+        std::count_if(handshakes_.begin(), handshakes_.end(), [](const Handshake& h) { return !h.done && !h.evicted; });
+    if (pending >= static_cast<std::ptrdiff_t>(limits_.max_pending_handshakes)) evict_oldest_handshake();
     auto& slot = handshakes_.emplace_back();
     slot.fd = socket.fd();
+    slot.peer = socket.peer_text();
     slot.thread = std::thread([this, s = std::move(socket), p = &slot]() mutable { run_accepted(std::move(s), p); });
   }
+}
+
+void SessionCore::evict_oldest_handshake() {
+  // A crowd of sockets that never finish their handshake must neither cost a
+  // thread each nor keep a real peer out: the newcomer takes the oldest's place.
+  for (auto& h : handshakes_) {
+    if (h.done || h.evicted || h.fd < 0) continue;
+    h.evicted = true;
+    ::shutdown(h.fd, SHUT_RDWR);  // its thread wakes and ends
+    refusal_log().line("too many handshakes in progress; dropping the oldest, " + h.peer);
+    return;
+  }
+}
+
+bool SessionCore::below_session_limit() const {
+  std::lock_guard lock(mutex_);
+  return links_.size() + attaching_ < limits_.max_sessions;
+}
+
+void SessionCore::log_session_limit(const std::string& peer) const {
+  refusal_log().line("session limit of " + std::to_string(limits_.max_sessions) + " reached; refusing " + peer);
 }
 
 void SessionCore::run_accepted(transport::Socket socket, Handshake* slot) {
@@ -151,14 +190,19 @@ void SessionCore::run_accepted(transport::Socket socket, Handshake* slot) {
   transport::LinkParams params;
   std::string error;
   const std::string peer = socket.peer_text();
-  if (transport::accept_handshake(socket, reader, identity_, params, error)) {
+  bool at_limit = false;
+  const auto admit = [&] { return !(at_limit = !below_session_limit()); };
+  if (transport::accept_handshake(socket, reader, identity_, params, error, admit)) {
     {
       std::lock_guard lock(mutex_);
       slot->fd = -1;  // the link owns the socket from here
     }
     attach(std::move(socket), std::move(reader), params);
   } else if (!closed_.load()) {
-    log_line("handshake with " + peer + " failed: " + error);
+    if (at_limit)
+      log_session_limit(peer);
+    else
+      refusal_log().line("handshake with " + peer + " failed: " + error);
   }
   std::lock_guard lock(mutex_);
   slot->fd = -1;
@@ -212,6 +256,8 @@ void SessionCore::timer_loop() {
     const auto now = Clock::now();
     for (auto& l : links) l->tick(now);
     router_.expire_gets(now);
+    transport::refusal_log().flush(now);
+    transport::link_log().flush(now);
     reap();
     lock.lock();
   }

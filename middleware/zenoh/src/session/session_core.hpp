@@ -3,6 +3,7 @@
 // session lives), the established links, a timer thread for keep-alives,
 // leases and query timeouts, and the router they all feed.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <list>
@@ -21,10 +22,23 @@
 
 namespace zenoh::detail {
 
+/// What a listening session lets in. Built in, not configured.
+struct AdmissionLimits {
+  /// Established sessions at once: the reference's default. Each costs two
+  /// threads and a socket; beyond it a newcomer gets CLOSE (MAX_TRANSPORTS).
+  std::size_t max_sessions = 1000;
+  /// Handshakes in progress at once, a thread each. A newcomer beyond it
+  /// takes the place of the oldest, so idle sockets cannot keep real peers out.
+  std::size_t max_pending_handshakes = 64;
+  /// A fresh connection that sends no INIT within this is closed.
+  std::chrono::milliseconds init_timeout{2'000};
+};
+
 class SessionCore final : public transport::LinkHandler, public std::enable_shared_from_this<SessionCore> {
  public:
   /// Listens and connects as the configuration says; null and a reason on failure.
-  static std::shared_ptr<SessionCore> open(const ConfigModel& config, std::string& error);
+  static std::shared_ptr<SessionCore> open(const ConfigModel& config, std::string& error,
+                                           const AdmissionLimits& limits = {});
   ~SessionCore() override;
 
   /// Stops all traffic and threads, ends pending gets and undeclares every entity.
@@ -46,7 +60,9 @@ class SessionCore final : public transport::LinkHandler, public std::enable_shar
  private:
   struct Handshake {
     std::thread thread;
-    int fd = -1;
+    int fd = -1;  // -1 once the link owns the socket
+    std::string peer;
+    bool evicted = false;
     std::atomic<bool> done{false};
   };
   struct ConnectTarget {
@@ -64,7 +80,13 @@ class SessionCore final : public transport::LinkHandler, public std::enable_shar
   void reap();
   bool link_alive(std::uint64_t id);
 
+  /// Under mutex_: makes room for one more handshake by cutting the oldest pending one.
+  void evict_oldest_handshake();
+  bool below_session_limit() const;
+  void log_session_limit(const std::string& peer) const;
+
   transport::LocalIdentity identity_;
+  AdmissionLimits limits_;
   routing::Router router_;
   std::atomic<bool> closed_{false};
   std::atomic<std::uint32_t> next_entity_id_{1};
@@ -78,6 +100,7 @@ class SessionCore final : public transport::LinkHandler, public std::enable_shar
   std::condition_variable wake_;
   std::list<Handshake> handshakes_;
   std::map<std::uint64_t, std::shared_ptr<transport::Link>> links_;
+  std::size_t attaching_ = 0;  // admitted links not in links_ yet
   std::vector<std::shared_ptr<transport::Link>> dead_links_;
   bool stopping_ = false;
 

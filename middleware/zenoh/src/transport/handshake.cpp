@@ -88,10 +88,14 @@ bool send_transport_message(const Socket& socket, const proto::TransportMessage&
 }
 
 bool accept_handshake(const Socket& socket, proto::BatchReader& reader, const LocalIdentity& self, LinkParams& out,
-                      std::string& error) {
-  const auto deadline = Clock::now() + self.timeout;
+                      std::string& error, const std::function<bool()>& admit) {
+  const auto start = Clock::now();
+  const auto deadline = start + self.timeout;
   proto::TransportMessage msg;
-  if (!read_message(socket, reader, deadline, msg, error)) return false;
+  if (!read_message(socket, reader, std::min(deadline, start + self.init_timeout), msg, error)) {
+    if (error == "handshake timed out") error = "no INIT within " + std::to_string(self.init_timeout.count()) + " ms";
+    return false;
+  }
   auto* syn = std::get_if<proto::Init>(&msg);
   if (syn == nullptr || syn->ack) {
     error = "expected INIT SYN";
@@ -106,6 +110,11 @@ bool accept_handshake(const Socket& socket, proto::BatchReader& reader, const Lo
   if (!syn->zid.valid()) {
     error = "invalid zenoh id in INIT";
     fail_with_close(socket, proto::Close::kInvalid);
+    return false;
+  }
+  if (admit && !admit()) {
+    error = "refused: session limit reached";
+    fail_with_close(socket, proto::Close::kMaxTransports);
     return false;
   }
   // `msg` is reused for OPEN below: keep what we need from INIT now.

@@ -2,6 +2,7 @@
 // INIT/OPEN exchange on a fresh TCP connection, as acceptor or as initiator.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "protocol/core.hpp"
@@ -23,6 +24,9 @@ struct LocalIdentity {
   std::uint64_t lease_ms = 10'000;
   std::uint16_t batch_size = proto::SizeParams::kDefaultBatchSize;
   std::chrono::milliseconds timeout{10'000};
+  /// How long an accepted connection may stay silent before its INIT: real
+  /// peers send it at once, an idle socket only holds a handshake slot.
+  std::chrono::milliseconds init_timeout{2'000};
 };
 
 /// The agreed parameters of an established session.
@@ -40,8 +44,10 @@ struct LinkParams {
 
 /// Runs the handshake; false with a one-line reason on failure. `reader` keeps
 /// whatever bytes followed the handshake on the stream.
+/// As acceptor, `admit` (if set) is asked once a valid INIT SYN arrived; when
+/// it says no, the peer gets CLOSE (MAX_TRANSPORTS) instead of an INIT ACK.
 bool accept_handshake(const Socket& socket, proto::BatchReader& reader, const LocalIdentity& self, LinkParams& out,
-                      std::string& error);
+                      std::string& error, const std::function<bool()>& admit = {});
 bool initiate_handshake(const Socket& socket, proto::BatchReader& reader, const LocalIdentity& self,
                         LinkParams& out, std::string& error);
 

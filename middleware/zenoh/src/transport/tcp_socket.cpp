@@ -170,7 +170,9 @@ Listener Listener::bind(const detail::Endpoint& endpoint, std::string& error) {
   int one = 1;
   ::setsockopt(s.fd(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   if (addr.ss_family == AF_INET6) ::setsockopt(s.fd(), IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
-  if (::bind(s.fd(), reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(s.fd(), 128) != 0) {
+  // The kernel's largest accept queue: a burst of connections waits there for
+  // the accept thread instead of having its SYNs dropped and retried seconds later.
+  if (::bind(s.fd(), reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(s.fd(), SOMAXCONN) != 0) {
     error = "cannot listen on " + endpoint.locator() + ": " + std::strerror(errno);
     return {};
   }
