@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <random>
+#include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "BridgeId.hpp"
 
@@ -30,44 +30,25 @@ TEST(BridgeIdTest, FormatsTheSixDrawsAsAVersion4Uuid) {
   }
 }
 
-TEST(BridgeIdTest, GenerateDrawsSixValuesOfOneSeededEngine) {
-  // The layout check above plus this: a fresh id always has the UUID shape.
-  for (int i = 0; i < 200; ++i) {
-    const std::string id = GenerateBridgeId();
-    ASSERT_EQ(id.size(), 36u) << id;
-    for (std::size_t pos = 0; pos < id.size(); ++pos) {
-      if (pos == 8 || pos == 13 || pos == 18 || pos == 23) {
-        ASSERT_EQ(id[pos], '-') << id;
-      } else {
-        ASSERT_NE(std::string("0123456789abcdef").find(id[pos]), std::string::npos) << id;
-      }
-    }
-    EXPECT_EQ(id[14], '4') << id;
-    EXPECT_NE(std::string("89ab").find(id[19]), std::string::npos) << id;
-  }
-}
-
-TEST(BridgeIdTest, TwoStartsGiveDifferentIds) {
+// Ids from GenerateBridgeId: version-4 UUIDs with the RFC 4122 variant, in
+// lowercase 8-4-4-4-12 form, distinct across calls, and random in every digit
+// that is not fixed (a group left undrawn would stay constant).
+TEST(BridgeIdTest, GeneratesDistinctRandomVersion4Uuids) {
+  const std::regex uuid_v4("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+  constexpr int kIds = 200;
   std::set<std::string> ids;
-  for (int i = 0; i < 50; ++i) {
-    ids.insert(GenerateBridgeId());
+  std::vector<std::set<char>> digits_seen(36);
+  for (int i = 0; i < kIds; ++i) {
+    const std::string id = GenerateBridgeId();
+    ASSERT_TRUE(std::regex_match(id, uuid_v4)) << id;
+    ids.insert(id);
+    for (std::size_t pos = 0; pos < id.size(); ++pos) digits_seen[pos].insert(id[pos]);
   }
-  EXPECT_EQ(ids.size(), 50u);
-}
-
-TEST(BridgeIdTest, MatchesTheEngineSequenceForAKnownSeed) {
-  std::mt19937 engine(12345u);
-  std::uint32_t d[6];
-  for (auto& value : d) {
-    value = engine();
+  EXPECT_EQ(ids.size(), static_cast<std::size_t>(kIds));
+  for (std::size_t pos = 0; pos < digits_seen.size(); ++pos) {
+    if (pos == 8 || pos == 13 || pos == 14 || pos == 18 || pos == 23) continue;  // '-' and '4'
+    EXPECT_GT(digits_seen[pos].size(), 1u) << "digit " << pos << " never changes";
   }
-  const std::string id = FormatBridgeId(d[0], d[1], d[2], d[3], d[4], d[5]);
-  char expected_first_group[9];
-  std::snprintf(expected_first_group, sizeof expected_first_group, "%08x", d[0]);
-  EXPECT_EQ(id.substr(0, 8), expected_first_group);
-  char expected_last_group[13];
-  std::snprintf(expected_last_group, sizeof expected_last_group, "%04x%08x", d[4] & 0xFFFFu, d[5]);
-  EXPECT_EQ(id.substr(24), expected_last_group);
 }
 
 }  // namespace
