@@ -9,7 +9,7 @@
 
 #include "conversions/Conversions.hpp"
 
-namespace QzRos2Bridge::testing {
+namespace QzRos2Bridge::test {
 
 constexpr std::int32_t kSampleSec = 1700000000;
 constexpr std::uint32_t kSampleNanosec = 123456789;
@@ -250,4 +250,4 @@ inline trajectory_msgs::msg::JointTrajectoryPoint Sample() {
   return point;
 }
 
-}  // namespace QzRos2Bridge::testing
+}  // namespace QzRos2Bridge::test

@@ -12,7 +12,7 @@
 #include "conversions/Conversions.hpp"
 #include "conversions/StampClock.hpp"
 
-namespace QzRos2Bridge::testing {
+namespace QzRos2Bridge::test {
 
 // "0A 00 12" -> the three bytes; blanks are ignored.
 inline std::string FromHex(const std::string& hex) {
@@ -102,4 +102,4 @@ class FixedClock final : public StampClock {
   mutable int reads_ = 0;
 };
 
-}  // namespace QzRos2Bridge::testing
+}  // namespace QzRos2Bridge::test

@@ -8,10 +8,10 @@
 namespace QzRos2Bridge {
 namespace {
 
-using testing::FixedClock;
-using testing::OutOfRos;
-using testing::ParseHex;
-using testing::WireHex;
+using test::FixedClock;
+using test::OutOfRos;
+using test::ParseHex;
+using test::WireHex;
 
 // position present and empty; orientation present with only w = 1.
 constexpr const char* kDefaultPose = "0A 00 12 09 21 00 00 00 00 00 00 F0 3F";

@@ -11,8 +11,8 @@
 namespace QzRos2Bridge {
 namespace {
 
-using testing::FixedClock;
-using testing::Sample;
+using test::FixedClock;
+using test::Sample;
 
 // Walks the builtin list, so every registered pair is covered.
 struct ExpectRoundTrip {
@@ -28,7 +28,7 @@ struct ExpectRoundTrip {
     ProtoT received;
     ASSERT_TRUE(received.ParseFromString(wire.SerializeAsString()));
     // The clock gives back the sent stamp, so the whole message compares.
-    const FixedClock clock(testing::kSampleSec, testing::kSampleNanosec);
+    const FixedClock clock(test::kSampleSec, test::kSampleNanosec);
     RosT back;
     if constexpr (requires { ToRos(received, back, clock); }) {
       ToRos(received, back, clock);

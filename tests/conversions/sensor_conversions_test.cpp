@@ -13,10 +13,10 @@
 namespace QzRos2Bridge {
 namespace {
 
-using testing::FixedClock;
-using testing::OutOfRos;
-using testing::ParseHex;
-using testing::WireHex;
+using test::FixedClock;
+using test::OutOfRos;
+using test::ParseHex;
+using test::WireHex;
 
 TEST(SensorOutOfRos, DefaultMessagesCarryEverySubMessage) {
   EXPECT_EQ(OutOfRos<qz_zenoh::Imu>(sensor_msgs::msg::Imu{}),

@@ -10,10 +10,10 @@
 namespace QzRos2Bridge {
 namespace {
 
-using testing::Bits;
-using testing::FloatFromBits;
-using testing::ParseHex;
-using testing::WireHex;
+using test::Bits;
+using test::FloatFromBits;
+using test::ParseHex;
+using test::WireHex;
 
 struct UInt8Case {
   const char* payload;

@@ -11,7 +11,7 @@
 namespace QzRos2Bridge {
 namespace {
 
-using testing::Bits;
+using test::Bits;
 
 constexpr std::int32_t kMinSec = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMaxSec = std::numeric_limits<std::int32_t>::max();

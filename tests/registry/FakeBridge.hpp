@@ -16,7 +16,7 @@
 
 #include "Ros2QoSConfig.hpp"
 
-namespace QzRos2Bridge::testing {
+namespace QzRos2Bridge::test {
 
 class FakeNode {
  public:
@@ -114,4 +114,4 @@ class FakeSession {
   std::vector<Put> puts;
 };
 
-}  // namespace QzRos2Bridge::testing
+}  // namespace QzRos2Bridge::test

@@ -13,10 +13,10 @@
 namespace QzRos2Bridge {
 namespace {
 
-using testing::FakeNode;
-using testing::FakeSession;
-using testing::FromHex;
-using testing::ToHex;
+using test::FakeNode;
+using test::FakeSession;
+using test::FromHex;
+using test::ToHex;
 using Calls = std::vector<std::string>;
 
 const qz_zenoh::Ros2QoSConfig kQos;

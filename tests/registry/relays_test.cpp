@@ -18,12 +18,12 @@
 namespace QzRos2Bridge {
 namespace {
 
+using test::FakeNode;
+using test::FakeSession;
+using test::FromHex;
+using test::ToHex;
 using ::testing::EndsWith;
-using testing::FakeNode;
-using testing::FakeSession;
-using testing::FromHex;
 using ::testing::HasSubstr;
-using testing::ToHex;
 
 template <typename RosT, typename ProtoT>
 struct IntoRos {

@@ -19,7 +19,7 @@
 namespace QzRos2Bridge {
 namespace {
 
-using testing::FakeSession;
+using test::FakeSession;
 
 // Repeats `act` and spins until `done`, for at most ten seconds: a message
 // sent before discovery has matched the two ends is simply lost.
@@ -84,7 +84,7 @@ struct RelayEveryType {
     const std::string topic = "/t" + std::to_string(index++);
     const std::string key = "qz/test/data" + topic;
     const qz_zenoh::Ros2QoSConfig qos{};
-    const RosT sample = testing::Sample<RosT>();
+    const RosT sample = test::Sample<RosT>();
 
     std::vector<RosT> received;
     auto subscription = peer->create_subscription<RosT>(
