@@ -9,7 +9,6 @@
 #include "dds/dds_error.hpp"
 #include "dds/discovery.hpp"
 #include "dds/endpoint_qos.hpp"
-#include "graph/graph_publisher.hpp"
 
 namespace qz_dds
 {
@@ -17,21 +16,14 @@ namespace qz_dds
 namespace
 {
 
-std::mutex & registry_mutex()
+std::mutex & domains_mutex()
 {
   static std::mutex mutex;
   return mutex;
 }
 
-// Live participants by context instance; weak so the last user deletes it.
-std::map<std::uint64_t, std::weak_ptr<Participant>> & registry()
-{
-  static auto * participants = new std::map<std::uint64_t, std::weak_ptr<Participant>>();
-  return *participants;
-}
-
 // Cyclone configures a domain once per process: the first participant of a
-// domain sets it up, the last one takes it down. Locked by registry_mutex().
+// domain sets it up, the last one takes it down. Locked by domains_mutex().
 std::map<std::size_t, std::weak_ptr<void>> & domains()
 {
   static auto * live = new std::map<std::size_t, std::weak_ptr<void>>();
@@ -45,6 +37,7 @@ std::map<std::size_t, std::weak_ptr<void>> & domains()
 
 std::shared_ptr<void> acquire_domain(const qz_rcl::RclContext & settings)
 {
+  std::lock_guard<std::mutex> lock(domains_mutex());
   auto & entry = domains()[settings.domain_id];
   if (auto existing = entry.lock()) {
     return existing;
@@ -73,18 +66,6 @@ std::shared_ptr<void> acquire_domain(const qz_rcl::RclContext & settings)
 
 }  // namespace
 
-std::shared_ptr<Participant> Participant::acquire(const qz_rcl::RclContext & settings)
-{
-  std::lock_guard<std::mutex> lock(registry_mutex());
-  auto & entry = registry()[settings.instance_id];
-  if (auto existing = entry.lock()) {
-    return existing;
-  }
-  std::shared_ptr<Participant> created(new Participant(settings));
-  entry = created;
-  return created;
-}
-
 Participant::Participant(const qz_rcl::RclContext & settings)
 {
   if (settings.domain_id > 232) {
@@ -107,21 +88,10 @@ Participant::Participant(const qz_rcl::RclContext & settings)
     dds_delete(participant_);
     fail("DDS refused to create the publisher or subscriber");
   }
-  try {
-    census_ = std::make_unique<qz_graph::EndpointCensus>(participant_);
-    graph_ = std::make_unique<qz_graph::GraphPublisher>(*this);
-  } catch (...) {
-    census_.reset();
-    dds_delete(participant_);
-    throw;
-  }
 }
 
 Participant::~Participant()
 {
-  graph_.reset();
-  // Returns once no listener of the census runs.
-  census_.reset();
   dds_delete(participant_);
 }
 

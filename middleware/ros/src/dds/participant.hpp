@@ -1,6 +1,6 @@
-// The one DDS participant of a context: created with the first node, shared
-// by all nodes, publishers and subscriptions, deleted with the last of them.
-// Also keeps the topics, which it makes once per name.
+// A DDS participant with the settings of a ROS context (domain, discovery,
+// enclave), its publisher and subscriber, and the topics, which it makes
+// once per name.
 #pragma once
 
 #include <cstdint>
@@ -15,23 +15,14 @@
 #include "rcl/rcl_context.hpp"
 #include "rclcpp/detail/type_ops.hpp"
 
-#include "graph/endpoint_census.hpp"
-
-namespace qz_graph
-{
-class GraphPublisher;
-}
-
 namespace qz_dds
 {
 
 class Participant
 {
 public:
-  // The participant of the context these settings belong to; made on first
-  // use. Throws rclcpp::exceptions::RCLError when DDS refuses it.
-  static std::shared_ptr<Participant> acquire(const qz_rcl::RclContext & settings);
-
+  // Throws rclcpp::exceptions::RCLError when DDS refuses it.
+  explicit Participant(const qz_rcl::RclContext & settings);
   ~Participant();
   Participant(const Participant &) = delete;
   Participant & operator=(const Participant &) = delete;
@@ -48,11 +39,6 @@ public:
   {
     return subscriber_;
   }
-  qz_graph::GraphPublisher & graph() const { return *graph_; }
-  qz_graph::EndpointCensus & census()
-  {
-    return *census_;
-  }
   Gid gid() const;
 
   // The topic `name` of `type`, created on first use and counted. Throws
@@ -61,8 +47,6 @@ public:
   void release_topic(dds_entity_t topic);
 
 private:
-  explicit Participant(const qz_rcl::RclContext & settings);
-
   struct TopicEntry
   {
     dds_entity_t topic;
@@ -74,8 +58,6 @@ private:
   dds_entity_t participant_ = 0;
   dds_entity_t publisher_ = 0;
   dds_entity_t subscriber_ = 0;
-  std::unique_ptr<qz_graph::EndpointCensus> census_;
-  std::unique_ptr<qz_graph::GraphPublisher> graph_;
 
   std::mutex topics_mutex_;
   std::map<std::string, TopicEntry> topics_;

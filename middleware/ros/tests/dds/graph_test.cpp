@@ -21,8 +21,8 @@
 #include <fastdds/dds/subscriber/Subscriber.hpp>
 #include <fastdds/rtps/transport/UDPv4TransportDescriptor.h>
 
-#include "dds/node_core.hpp"
 #include "fastdds_ros_type.hpp"
+#include "rclcpp/detail/node_core.hpp"
 #include "rmw_dds_common/msg/participant_entities_info.hpp"
 #include "ros_fixture.hpp"
 #include "std_msgs/msg/int32.hpp"

@@ -1,8 +1,8 @@
 #include "rclcpp/node.hpp"
 
-#include "dds/node_core.hpp"
-#include "dds/publisher_core.hpp"
-#include "dds/subscription_core.hpp"
+#include "rclcpp/detail/node_core.hpp"
+#include "rclcpp/detail/publisher_core.hpp"
+#include "rclcpp/detail/subscription_core.hpp"
 #include "rcl/rcl.hpp"
 
 namespace rclcpp
@@ -63,14 +63,14 @@ Time Node::now() const
 std::size_t Node::count_publishers(const std::string & topic_name) const
 {
   const auto & core = node_base_->core();
-  return core->participant().census().count(
+  return core->census().count(
     qz_graph::EndpointCensus::Kind::Writer, "rt" + core->resolve_topic_name(topic_name));
 }
 
 std::size_t Node::count_subscribers(const std::string & topic_name) const
 {
   const auto & core = node_base_->core();
-  return core->participant().census().count(
+  return core->census().count(
     qz_graph::EndpointCensus::Kind::Reader, "rt" + core->resolve_topic_name(topic_name));
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dds/participant.hpp"
-#include "graph/graph_publisher.hpp"
+#include "graph/participant_graph.hpp"
 #include "rcl/rcl.hpp"
 #include "rclcpp/subscription_base.hpp"
 
@@ -30,7 +30,9 @@ public:
 
   const qz_rcl::NodeNames & names() const { return names_; }
   const std::shared_ptr<rclcpp::Context> & context() const { return context_; }
-  qz_dds::Participant & participant() const { return *participant_; }
+  qz_dds::Participant & participant() const { return participant_->participant(); }
+  qz_graph::EndpointCensus & census() const { return participant_->census(); }
+  qz_graph::GraphPublisher & graph() const { return participant_->graph(); }
   qz_graph::NodeKey graph_key() const { return graph_key_; }
 
   // The absolute topic name after expansion and remapping; throws
@@ -51,7 +53,7 @@ private:
   std::optional<qz_rcl::ParsedArguments> local_arguments_;
   bool use_global_arguments_;
   qz_rcl::NodeNames names_;
-  std::shared_ptr<qz_dds::Participant> participant_;
+  std::shared_ptr<qz_graph::ParticipantGraph> participant_;
   qz_graph::NodeKey graph_key_ = 0;
 
   std::mutex subscriptions_mutex_;

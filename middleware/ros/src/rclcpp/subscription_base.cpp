@@ -1,6 +1,6 @@
 #include "rclcpp/subscription_base.hpp"
 
-#include "dds/subscription_core.hpp"
+#include "rclcpp/detail/subscription_core.hpp"
 
 namespace rclcpp
 {

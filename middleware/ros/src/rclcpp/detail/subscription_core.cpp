@@ -1,4 +1,4 @@
-#include "dds/subscription_core.hpp"
+#include "rclcpp/detail/subscription_core.hpp"
 
 #include <stdexcept>
 
@@ -46,15 +46,15 @@ SubscriptionCore::SubscriptionCore(
     refuse("DDS refused the reader on '" + topic_name_ + "'");
   }
   gid_ = qz_dds::gid_of(reader_);
-  node_->participant().census().add(
+  node_->census().add(
     qz_graph::EndpointCensus::Kind::Reader, gid_, "rt" + topic_name_);
-  node_->participant().graph().add_reader(node_->graph_key(), gid_);
+  node_->graph().add_reader(node_->graph_key(), gid_);
 }
 
 SubscriptionCore::~SubscriptionCore()
 {
-  node_->participant().graph().remove_reader(node_->graph_key(), gid_);
-  node_->participant().census().remove(qz_graph::EndpointCensus::Kind::Reader, gid_);
+  node_->graph().remove_reader(node_->graph_key(), gid_);
+  node_->census().remove(qz_graph::EndpointCensus::Kind::Reader, gid_);
   // Returns once no listener callback of this reader runs.
   dds_delete(reader_);
   node_->participant().release_topic(topic_);

@@ -9,7 +9,7 @@
 
 #include <dds/dds.h>
 
-#include "dds/node_core.hpp"
+#include "rclcpp/detail/node_core.hpp"
 #include "rclcpp/detail/type_ops.hpp"
 #include "rclcpp/qos.hpp"
 

@@ -1,4 +1,4 @@
-#include "dds/publisher_core.hpp"
+#include "rclcpp/detail/publisher_core.hpp"
 
 #include <stdexcept>
 
@@ -39,15 +39,15 @@ PublisherCore::PublisherCore(
     refuse("DDS refused the writer on '" + topic_name_ + "'");
   }
   gid_ = qz_dds::gid_of(writer_);
-  node_->participant().census().add(
+  node_->census().add(
     qz_graph::EndpointCensus::Kind::Writer, gid_, "rt" + topic_name_);
-  node_->participant().graph().add_writer(node_->graph_key(), gid_);
+  node_->graph().add_writer(node_->graph_key(), gid_);
 }
 
 PublisherCore::~PublisherCore()
 {
-  node_->participant().graph().remove_writer(node_->graph_key(), gid_);
-  node_->participant().census().remove(qz_graph::EndpointCensus::Kind::Writer, gid_);
+  node_->graph().remove_writer(node_->graph_key(), gid_);
+  node_->census().remove(qz_graph::EndpointCensus::Kind::Writer, gid_);
   // Returns once no listener callback of this writer runs.
   dds_delete(writer_);
   node_->participant().release_topic(topic_);

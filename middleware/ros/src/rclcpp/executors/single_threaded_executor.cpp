@@ -1,6 +1,6 @@
 #include "rclcpp/executors/single_threaded_executor.hpp"
 
-#include "executor/spin_guard.hpp"
+#include "rclcpp/spin_guard.hpp"
 
 namespace rclcpp::executors
 {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "dds/node_core.hpp"
-#include "executor/spin_guard.hpp"
+#include "rclcpp/detail/node_core.hpp"
+#include "rclcpp/spin_guard.hpp"
 #include "executor/wake_signal.hpp"
 #include "rcl/rcl.hpp"
 #include "rclcpp/node.hpp"

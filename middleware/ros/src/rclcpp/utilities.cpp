@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "arguments.hpp"
-#include "signal_handler.hpp"
+#include "rcl/arguments.hpp"
+#include "rcl/signal_handler.hpp"
 
 #include "rclcpp/contexts/default_context.hpp"
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "console_log.hpp"
+#include "rcl/console_log.hpp"
 
 namespace rclcpp
 {

@@ -1,6 +1,6 @@
 #include "rclcpp/node_interfaces/node_base_interface.hpp"
 
-#include "dds/node_core.hpp"
+#include "rclcpp/detail/node_core.hpp"
 
 namespace rclcpp::node_interfaces
 {

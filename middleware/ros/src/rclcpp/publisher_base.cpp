@@ -1,6 +1,6 @@
 #include "rclcpp/publisher_base.hpp"
 
-#include "dds/publisher_core.hpp"
+#include "rclcpp/detail/publisher_core.hpp"
 
 namespace rclcpp
 {

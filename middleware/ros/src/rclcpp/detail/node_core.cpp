@@ -1,4 +1,4 @@
-#include "dds/node_core.hpp"
+#include "rclcpp/detail/node_core.hpp"
 
 #include <algorithm>
 
@@ -20,7 +20,7 @@ NodeCore::NodeCore(std::shared_ptr<rclcpp::Context> context, const std::string &
   }
   names_ = qz_rcl::resolve_node_names(
     node_name, namespace_, local_arguments_ ? &*local_arguments_ : nullptr, global_arguments());
-  participant_ = qz_dds::Participant::acquire(*rcl_context_);
+  participant_ = qz_graph::ParticipantGraph::acquire(*rcl_context_);
   graph_key_ = participant_->graph().add_node(names_.namespace_, names_.name);
 }
 
