@@ -1,5 +1,6 @@
 // Throughput and query latency between two sessions of our Zenoh layer over
-// loopback, printed beside plain TCP doing the same on this machine.
+// loopback, and through a third that routes between two clients, printed
+// beside plain TCP doing the same on this machine.
 //   zenoh_loopback_bench [seconds-per-row] [payload-size: only that zenoh row, for profiling]
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -156,35 +157,18 @@ std::string connect_cfg(int port) {
          R"("]},"scouting":{"multicast":{"enabled":false}}})";
 }
 
+struct Counted {
+  Rate rate;
+  uint64_t sent;
+  uint64_t delivered;
+};
+
+Counted stream_between(zenoh::Session& pub_side, zenoh::Session& sub_side, size_t size, double seconds);
+
 Rate zenoh_puts(int port, size_t size, double seconds) {
   auto sub_side = zenoh::Session::open(zenoh::Config::from_str(listen_cfg(port)));
-  std::atomic<uint64_t> received{0};
-  auto sub = sub_side.declare_subscriber(zenoh::KeyExpr("bench/data"), [&](const zenoh::Sample&) { received++; },
-                                         [] {});
   auto pub_side = zenoh::Session::open(zenoh::Config::from_str(connect_cfg(port)));
-  zenoh::Session::PublisherOptions opts;
-  opts.congestion_control = Z_CONGESTION_CONTROL_BLOCK;  // measure delivery, not drops
-  auto pub = pub_side.declare_publisher(zenoh::KeyExpr("bench/data"), std::move(opts));
-  const std::string payload(size, 'x');
-  while (received.load() == 0) {
-    pub.put(zenoh::Bytes(payload));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  const uint64_t base = received.load();
-  uint64_t sent = 0;
-  const auto start = Clock::now();
-  const auto end = start + std::chrono::duration<double>(seconds);
-  while (Clock::now() < end) {
-    for (int i = 0; i < 64; ++i) pub.put(zenoh::Bytes(payload));
-    sent += 64;
-  }
-  // Count what arrived of what was sent, waiting for the tail in flight.
-  const auto drain_end = Clock::now() + std::chrono::seconds(10);
-  while (received.load() - base < sent && Clock::now() < drain_end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  const double n = static_cast<double>(received.load() - base);
-  return {n / elapsed, n * static_cast<double>(size) / elapsed};
+  return stream_between(pub_side, sub_side, size, seconds).rate;
 }
 
 Latency zenoh_query_rtt(int port, int rounds) {
@@ -222,6 +206,133 @@ std::string human(double v, const char* unit) {
   return buf;
 }
 
+// ---- through a routing session ----------------------------------------------------------
+// Two client sessions that meet only through a listening peer session, which
+// passes their data on; beside the same two talking directly (one listens).
+
+
+/// Puts of `size` bytes from `pub_side` to a subscriber on `sub_side`, blocking
+/// congestion control: every message sent must arrive.
+Counted stream_between(zenoh::Session& pub_side, zenoh::Session& sub_side, size_t size,
+                       double seconds) {
+  std::atomic<uint64_t> received{0};
+  auto sub = sub_side.declare_subscriber(
+      zenoh::KeyExpr("bench/routed"), [&](const zenoh::Sample&) { received++; }, [] {});
+  zenoh::Session::PublisherOptions opts;
+  opts.congestion_control = Z_CONGESTION_CONTROL_BLOCK;
+  auto pub = pub_side.declare_publisher(zenoh::KeyExpr("bench/routed"), std::move(opts));
+  const std::string payload(size, 'x');
+  while (received.load() == 0) {
+    pub.put(zenoh::Bytes(payload));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const uint64_t base = received.load();
+  uint64_t sent = 0;
+  const auto start = Clock::now();
+  const auto end = start + std::chrono::duration<double>(seconds);
+  while (Clock::now() < end) {
+    for (int i = 0; i < 64; ++i) pub.put(zenoh::Bytes(payload));
+    sent += 64;
+  }
+  const auto drain_end = Clock::now() + std::chrono::seconds(10);
+  while (received.load() - base < sent && Clock::now() < drain_end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  const uint64_t got = received.load() - base;
+  const double n = static_cast<double>(got);
+  return {{n / elapsed, n * static_cast<double>(size) / elapsed}, sent, got};
+}
+
+/// Put "ping" from `a`, answered by a put "pong" from `b`'s subscriber.
+Latency ping_pong_between(zenoh::Session& a, zenoh::Session& b, int rounds) {
+  auto pong_pub = b.declare_publisher(zenoh::KeyExpr("bench/pong"));
+  auto echo = b.declare_subscriber(
+      zenoh::KeyExpr("bench/ping"),
+      [&](const zenoh::Sample& s) { pong_pub.put(s.get_payload().clone()); }, [] {});
+  std::mutex m;
+  std::condition_variable cv;
+  uint64_t pongs = 0;
+  auto back = a.declare_subscriber(
+      zenoh::KeyExpr("bench/pong"),
+      [&](const zenoh::Sample&) {
+        std::lock_guard lock(m);
+        ++pongs;
+        cv.notify_one();
+      },
+      [] {});
+  auto ping_pub = a.declare_publisher(zenoh::KeyExpr("bench/ping"));
+  const std::string payload(16, 'p');
+  // Until both ways are declared end to end.
+  for (;;) {
+    ping_pub.put(zenoh::Bytes(payload));
+    std::unique_lock lock(m);
+    if (cv.wait_for(lock, std::chrono::milliseconds(20), [&] { return pongs > 0; })) break;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::vector<double> us;
+  for (int i = 0; i < rounds; ++i) {
+    uint64_t before;
+    {
+      std::lock_guard lock(m);
+      before = pongs;
+    }
+    const auto t0 = Clock::now();
+    ping_pub.put(zenoh::Bytes(payload));
+    std::unique_lock lock(m);
+    if (!cv.wait_for(lock, std::chrono::seconds(1), [&] { return pongs > before; }))
+      continue;  // lost: not counted
+    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+  }
+  if (us.empty()) return {0, 0};
+  return summarize(us);
+}
+
+void routing_table(int& port, double seconds) {
+  std::printf("\n%-34s | %-10s %-10s | %s\n", "ping-pong 16 B (both ways)", "p50 us", "p99 us",
+              "answered");
+  Latency direct{}, routed{};
+  {
+    auto b = zenoh::Session::open(zenoh::Config::from_str(listen_cfg(port)));
+    auto a = zenoh::Session::open(zenoh::Config::from_str(connect_cfg(port++)));
+    direct = ping_pong_between(a, b, 5000);
+  }
+  {
+    auto router = zenoh::Session::open(zenoh::Config::from_str(listen_cfg(port)));
+    auto a = zenoh::Session::open(zenoh::Config::from_str(connect_cfg(port)));
+    auto b = zenoh::Session::open(zenoh::Config::from_str(connect_cfg(port++)));
+    routed = ping_pong_between(a, b, 5000);
+  }
+  const Latency tcp = tcp_ping_pong(port++, 5000);
+  std::printf("%-34s | %-10.1f %-10.1f |\n", "client -> peer, direct", direct.p50_us,
+              direct.p99_us);
+  std::printf("%-34s | %-10.1f %-10.1f |\n", "client -> routing peer -> client", routed.p50_us,
+              routed.p99_us);
+  std::printf("%-34s | %-10.1f %-10.1f |\n", "tcp ping-pong (64 B)", tcp.p50_us, tcp.p99_us);
+  std::printf("routing hop: %+.1f us per pass at p50 (routed minus direct, over the two passes)\n",
+              (routed.p50_us - direct.p50_us) / 2);
+
+  std::printf("\n%-34s | %-12s | %-21s | %s\n", "16 B stream", "msgs/s", "delivered/sent",
+              "vs tcp");
+  Counted via{};
+  {
+    auto router = zenoh::Session::open(zenoh::Config::from_str(listen_cfg(port)));
+    auto a = zenoh::Session::open(zenoh::Config::from_str(connect_cfg(port)));
+    auto b = zenoh::Session::open(zenoh::Config::from_str(connect_cfg(port++)));
+    via = stream_between(a, b, 16, seconds);
+  }
+  const Rate tcp_rate = tcp_stream(port++, 16, seconds);
+  std::printf("%-34s | %-12s | %9llu/%-11llu | %.2f\n", "client -> routing peer -> client",
+              human(via.rate.msgs_per_s, "").c_str(),
+              static_cast<unsigned long long>(via.delivered),
+              static_cast<unsigned long long>(via.sent), via.rate.msgs_per_s / tcp_rate.msgs_per_s);
+  std::printf("%-34s | %-12s | %-21s | 1.00\n", "tcp, one write per message",
+              human(tcp_rate.msgs_per_s, "").c_str(), "");
+  if (via.delivered != via.sent)
+    std::printf("FAILED: %llu messages lost through the routing session\n",
+                static_cast<unsigned long long>(via.sent - via.delivered));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -247,5 +358,6 @@ int main(int argc, char** argv) {
   std::printf("\n%-24s | %-10s %-10s\n", "round trip", "p50 us", "p99 us");
   std::printf("%-24s | %-10.1f %-10.1f\n", "zenoh get -> reply", zq.p50_us, zq.p99_us);
   std::printf("%-24s | %-10.1f %-10.1f\n", "tcp ping-pong (64 B)", tp.p50_us, tp.p99_us);
+  routing_table(port, seconds);
   return 0;
 }

@@ -66,7 +66,7 @@ constexpr std::size_t kDirectWriteLimit = 8192;
 // How long a closing link may take to flush before its socket is cut.
 constexpr std::int64_t kCloseGraceNs = 1'000'000'000;
 // Publications closer together than this count as a stream.
-constexpr std::int64_t kStreamGapNs = 200'000;
+constexpr std::int64_t kStreamGapNs = 30'000;
 
 void append_varint(proto::Bytes& out, std::uint64_t v) {
   while (v >= 0x80) {
