@@ -167,13 +167,22 @@ void SessionCore::accept_loop(std::size_t index) {
 void SessionCore::evict_oldest_handshake() {
   // A crowd of sockets that never finish their handshake must neither cost a
   // thread each nor keep a real peer out: the newcomer takes the oldest's place.
+  // A real peer sends its INIT at once: the silent go first.
+  Handshake* oldest = nullptr;
+  Handshake* oldest_silent = nullptr;
   for (auto& h : handshakes_) {
     if (h.done || h.evicted || h.fd < 0) continue;
-    h.evicted = true;
-    ::shutdown(h.fd, SHUT_RDWR);  // its thread wakes and ends
-    refusal_log().line("too many handshakes in progress; dropping the oldest, " + h.peer);
-    return;
+    if (oldest == nullptr) oldest = &h;
+    if (!h.spoke.load()) {
+      oldest_silent = &h;
+      break;
+    }
   }
+  Handshake* victim = oldest_silent != nullptr ? oldest_silent : oldest;
+  if (victim == nullptr) return;
+  victim->evicted = true;
+  ::shutdown(victim->fd, SHUT_RDWR);  // its thread wakes and ends
+  refusal_log().line("too many handshakes in progress; dropping " + victim->peer);
 }
 
 bool SessionCore::below_session_limit() const {
@@ -191,7 +200,10 @@ void SessionCore::run_accepted(transport::Socket socket, Handshake* slot) {
   std::string error;
   const std::string peer = socket.peer_text();
   bool at_limit = false;
-  const auto admit = [&] { return !(at_limit = !below_session_limit()); };
+  const auto admit = [&] {
+    slot->spoke.store(true);
+    return !(at_limit = !below_session_limit());
+  };
   if (transport::accept_handshake(socket, reader, identity_, params, error, admit)) {
     {
       std::lock_guard lock(mutex_);

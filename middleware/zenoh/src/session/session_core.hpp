@@ -28,8 +28,9 @@ struct AdmissionLimits {
   /// threads and a socket; beyond it a newcomer gets CLOSE (MAX_TRANSPORTS).
   std::size_t max_sessions = 1000;
   /// Handshakes in progress at once, a thread each. A newcomer beyond it
-  /// takes the place of the oldest, so idle sockets cannot keep real peers out.
-  std::size_t max_pending_handshakes = 64;
+  /// takes the place of the oldest that has not even sent its INIT, or else
+  /// of the oldest: idle sockets cannot keep real peers out.
+  std::size_t max_pending_handshakes = 256;
   /// A fresh connection that sends no INIT within this is closed.
   std::chrono::milliseconds init_timeout{2'000};
 };
@@ -63,6 +64,7 @@ class SessionCore final : public transport::LinkHandler, public std::enable_shar
     int fd = -1;  // -1 once the link owns the socket
     std::string peer;
     bool evicted = false;
+    std::atomic<bool> spoke{false};  // its INIT arrived
     std::atomic<bool> done{false};
   };
   struct ConnectTarget {

@@ -28,6 +28,7 @@ class RawPeer {
     socket_ = zenoh::transport::connect_tcp(ep, std::chrono::seconds(2), error);
   }
   bool connected() const { return socket_.valid(); }
+  int fd() const { return socket_.fd(); }
 
   /// Writes raw bytes: a batch with its length prefix, or deliberate garbage.
   bool send_raw(const std::vector<std::uint8_t>& bytes) { return socket_.write_all(bytes); }
