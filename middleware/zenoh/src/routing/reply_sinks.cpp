@@ -1,7 +1,7 @@
 #include "routing/reply_sinks.hpp"
 
+#include "core/access.hpp"
 #include "routing/face.hpp"
-#include "session/access.hpp"
 
 namespace zenoh::routing {
 

@@ -3,9 +3,9 @@
 // local get. Destroying a sink tells the querier this source is done.
 #include <memory>
 
+#include "core/get_state.hpp"
+#include "core/query_core.hpp"
 #include "protocol/core.hpp"
-#include "session/get_state.hpp"
-#include "session/query_core.hpp"
 #include "transport/link.hpp"
 
 namespace zenoh::routing {

@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "core/access.hpp"
+#include "core/query_core.hpp"
 #include "routing/reply_sinks.hpp"
-#include "session/access.hpp"
-#include "session/query_core.hpp"
 #include "transport/log.hpp"
 
 namespace zenoh::routing {

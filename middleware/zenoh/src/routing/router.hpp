@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "config/config_model.hpp"
+#include "core/entity_core.hpp"
+#include "core/get_state.hpp"
 #include "protocol/messages.hpp"
 #include "routing/face.hpp"
 #include "routing/reply_sinks.hpp"
-#include "session/entity_core.hpp"
-#include "session/get_state.hpp"
 #include "transport/link.hpp"
 #include "zenoh/session.hxx"
 

@@ -1,7 +1,7 @@
 #include <cstring>
 #include <utility>
 
-#include "session/access.hpp"
+#include "core/access.hpp"
 #include "zenoh/bytes.hxx"
 
 namespace zenoh {

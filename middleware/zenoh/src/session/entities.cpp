@@ -1,8 +1,8 @@
-#include "session/access.hpp"
-#include "session/entity_core.hpp"
+#include "zenoh/entities.hxx"
+#include "core/access.hpp"
+#include "core/entity_core.hpp"
 #include "session/entity_ops.hpp"
 #include "session/session_core.hpp"
-#include "zenoh/entities.hxx"
 
 namespace zenoh {
 

@@ -3,7 +3,7 @@
 // run its drop callback once.
 #include <memory>
 
-#include "session/entity_core.hpp"
+#include "core/entity_core.hpp"
 
 namespace zenoh::detail {
 void undeclare_entity(const std::shared_ptr<EntityCore>& entity);

@@ -1,7 +1,7 @@
-#include "routing/face.hpp"
-#include "session/access.hpp"
-#include "session/query_core.hpp"
 #include "zenoh/query.hxx"
+#include "core/access.hpp"
+#include "core/query_core.hpp"
+#include "routing/face.hpp"
 
 namespace zenoh {
 

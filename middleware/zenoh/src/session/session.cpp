@@ -1,10 +1,10 @@
 #include "zenoh/session.hxx"
 
 #include "config/config_model.hpp"
+#include "core/access.hpp"
+#include "core/entity_core.hpp"
+#include "core/get_state.hpp"
 #include "routing/reply_sinks.hpp"
-#include "session/access.hpp"
-#include "session/entity_core.hpp"
-#include "session/get_state.hpp"
 #include "session/session_core.hpp"
 #include "transport/log.hpp"
 

@@ -1,4 +1,4 @@
-#include "session/callback_gate.hpp"
+#include "core/callback_gate.hpp"
 
 #include <algorithm>
 #include <vector>

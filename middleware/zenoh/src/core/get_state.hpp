@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "session/callback_gate.hpp"
-#include "session/guarded_call.hpp"
+#include "core/callback_gate.hpp"
+#include "core/guarded_call.hpp"
 #include "zenoh/detail/unique_function.hxx"
 #include "zenoh/sample.hxx"
 
