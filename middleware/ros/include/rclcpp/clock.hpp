@@ -18,8 +18,14 @@ public:
   explicit Clock(rcl_clock_type_t clock_type = RCL_SYSTEM_TIME);
 
   Time now() const;
-  rcl_clock_type_t get_clock_type() const { return clock_type_; }
-  bool ros_time_is_active() const { return false; }
+  rcl_clock_type_t get_clock_type() const
+  {
+    return clock_type_;
+  }
+  bool ros_time_is_active() const
+  {
+    return false;
+  }
 
 private:
   rcl_clock_type_t clock_type_;

@@ -41,7 +41,7 @@ class ShutdownCallbackHandle
   friend class Context;
 
 public:
-  using ShutdownCallbackType = std::function<void ()>;
+  using ShutdownCallbackType = std::function<void()>;
 
 private:
   std::weak_ptr<ShutdownCallbackType> callback;
@@ -98,7 +98,13 @@ public:
   std::shared_ptr<const qz_rcl::RclContext> get_rcl_context() const;
 
 private:
-  enum class State { NotInitialized, Valid, ShuttingDown, ShutDown };
+  enum class State
+  {
+    NotInitialized,
+    Valid,
+    ShuttingDown,
+    ShutDown
+  };
 
   mutable std::recursive_mutex init_mutex_;
   // Valid and ShuttingDown (pre-shutdown callbacks running) count as valid.

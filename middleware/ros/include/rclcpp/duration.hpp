@@ -14,7 +14,8 @@ class Duration
 public:
   Duration(std::int32_t seconds, std::uint32_t nanoseconds);
   explicit Duration(std::chrono::nanoseconds nanoseconds);
-  Duration(const builtin_interfaces::msg::Duration & duration_msg);  // NOLINT: implicit as in rclcpp
+  Duration(
+    const builtin_interfaces::msg::Duration & duration_msg);  // NOLINT: implicit as in rclcpp
 
   static Duration from_seconds(double seconds);
   static Duration from_nanoseconds(std::int64_t nanoseconds);
@@ -23,9 +24,12 @@ public:
   // Saturates to the message's range.
   operator builtin_interfaces::msg::Duration() const;  // NOLINT: implicit as in rclcpp
 
-  std::int64_t nanoseconds() const { return nanoseconds_; }
+  std::int64_t nanoseconds() const
+  {
+    return nanoseconds_;
+  }
   double seconds() const;
-  template<class DurationT>
+  template <class DurationT>
   DurationT to_chrono() const
   {
     return std::chrono::duration_cast<DurationT>(std::chrono::nanoseconds(nanoseconds_));

@@ -50,7 +50,10 @@ public:
 
   // Makes a running spin() return soon; callable from any thread.
   void cancel();
-  bool is_spinning() const { return spinning_.load(); }
+  bool is_spinning() const
+  {
+    return spinning_.load();
+  }
 
 protected:
   // One round: at most one sample per subscription, in node order. True when

@@ -16,7 +16,10 @@ public:
   virtual ~InitOptions() = default;
 
   // Whether init configures the console logging of the process (done once).
-  bool auto_initialize_logging() const {return initialize_logging_;}
+  bool auto_initialize_logging() const
+  {
+    return initialize_logging_;
+  }
   InitOptions & auto_initialize_logging(bool initialize_logging)
   {
     initialize_logging_ = initialize_logging;
@@ -29,10 +32,19 @@ public:
     domain_id_ = domain_id;
     domain_id_set_ = true;
   }
-  void use_default_domain_id() {domain_id_set_ = false;}
+  void use_default_domain_id()
+  {
+    domain_id_set_ = false;
+  }
   // Only meaningful when a domain id was set explicitly.
-  std::size_t get_domain_id() const {return domain_id_;}
-  bool domain_id_is_set() const {return domain_id_set_;}
+  std::size_t get_domain_id() const
+  {
+    return domain_id_;
+  }
+  bool domain_id_is_set() const
+  {
+    return domain_id_set_;
+  }
 
 private:
   bool initialize_logging_ = true;

@@ -30,7 +30,10 @@ public:
   Logger & operator=(const Logger &) = default;
 
   // Null for a dummy logger, which logs nothing.
-  const char * get_name() const {return name_ ? name_->c_str() : nullptr;}
+  const char * get_name() const
+  {
+    return name_ ? name_->c_str() : nullptr;
+  }
 
   // "<name>.<suffix>"; a dummy logger's child is a dummy too.
   Logger get_child(const std::string & suffix) const;
@@ -40,7 +43,10 @@ public:
   Level get_effective_level() const;
 
   bool operator==(const Logger & other) const;
-  bool operator!=(const Logger & other) const {return !(*this == other);}
+  bool operator!=(const Logger & other) const
+  {
+    return !(*this == other);
+  }
 
 private:
   friend Logger get_logger(const std::string & name);

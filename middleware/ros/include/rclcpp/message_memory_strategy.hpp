@@ -7,7 +7,7 @@
 namespace rclcpp::message_memory_strategy
 {
 
-template<typename MessageT, typename AllocatorT = std::allocator<void>>
+template <typename MessageT, typename AllocatorT = std::allocator<void>>
 class MessageMemoryStrategy
 {
 public:
@@ -15,10 +15,19 @@ public:
 
   virtual ~MessageMemoryStrategy() = default;
 
-  static SharedPtr create_default() { return std::make_shared<MessageMemoryStrategy>(); }
+  static SharedPtr create_default()
+  {
+    return std::make_shared<MessageMemoryStrategy>();
+  }
 
-  virtual std::shared_ptr<MessageT> borrow_message() { return std::make_shared<MessageT>(); }
-  virtual void return_message(std::shared_ptr<MessageT> & message) { message.reset(); }
+  virtual std::shared_ptr<MessageT> borrow_message()
+  {
+    return std::make_shared<MessageT>();
+  }
+  virtual void return_message(std::shared_ptr<MessageT> & message)
+  {
+    message.reset();
+  }
 };
 
 }  // namespace rclcpp::message_memory_strategy

@@ -24,7 +24,7 @@ namespace detail
 {
 class PublisherCore;
 class SubscriptionCore;
-}
+}  // namespace detail
 
 class Node : public std::enable_shared_from_this<Node>
 {
@@ -38,8 +38,9 @@ public:
   // rclcpp::exceptions::InvalidNodeNameError / InvalidNamespaceError, or
   // RCLError when the context is not initialised or already shut down.
   explicit Node(const std::string & node_name, const NodeOptions & options = NodeOptions());
-  Node(const std::string & node_name, const std::string & namespace_,
-       const NodeOptions & options = NodeOptions());
+  Node(
+    const std::string & node_name, const std::string & namespace_,
+    const NodeOptions & options = NodeOptions());
   virtual ~Node();
 
   Node(const Node &) = delete;
@@ -49,7 +50,10 @@ public:
   const char * get_namespace() const;
   const char * get_fully_qualified_name() const;
   rclcpp::Logger get_logger() const;
-  const NodeOptions & get_node_options() const { return options_; }
+  const NodeOptions & get_node_options() const
+  {
+    return options_;
+  }
 
   // The node's ROS clock; ROS time is system time.
   Clock::SharedPtr get_clock();
@@ -60,15 +64,20 @@ public:
   std::size_t count_publishers(const std::string & topic_name) const;
   std::size_t count_subscribers(const std::string & topic_name) const;
 
-  node_interfaces::NodeBaseInterface::SharedPtr get_node_base_interface() { return node_base_; }
+  node_interfaces::NodeBaseInterface::SharedPtr get_node_base_interface()
+  {
+    return node_base_;
+  }
 
   // Throws rclcpp::exceptions::InvalidTopicNameError for a name that does not
   // resolve, RCLError when DDS refuses the writer.
-  template<typename MessageT, typename AllocatorT = std::allocator<void>,
-           typename PublisherT = rclcpp::Publisher<MessageT, AllocatorT>>
+  template <
+    typename MessageT, typename AllocatorT = std::allocator<void>,
+    typename PublisherT = rclcpp::Publisher<MessageT, AllocatorT>>
   std::shared_ptr<PublisherT> create_publisher(
     const std::string & topic_name, const QoS & qos,
-    const PublisherOptionsWithAllocator<AllocatorT> & options = PublisherOptionsWithAllocator<AllocatorT>())
+    const PublisherOptionsWithAllocator<AllocatorT> & options =
+      PublisherOptionsWithAllocator<AllocatorT>())
   {
     (void)options;
     return std::make_shared<PublisherT>(
@@ -76,19 +85,21 @@ public:
   }
 
   // The callback runs on the thread spinning an executor this node is added to.
-  template<typename MessageT, typename CallbackT, typename AllocatorT = std::allocator<void>,
-           typename SubscriptionT = rclcpp::Subscription<MessageT, AllocatorT>,
-           typename MessageMemoryStrategyT = typename SubscriptionT::MessageMemoryStrategyType>
+  template <
+    typename MessageT, typename CallbackT, typename AllocatorT = std::allocator<void>,
+    typename SubscriptionT = rclcpp::Subscription<MessageT, AllocatorT>,
+    typename MessageMemoryStrategyT = typename SubscriptionT::MessageMemoryStrategyType>
   std::shared_ptr<SubscriptionT> create_subscription(
     const std::string & topic_name, const QoS & qos, CallbackT && callback,
     const SubscriptionOptionsWithAllocator<AllocatorT> & options =
       SubscriptionOptionsWithAllocator<AllocatorT>(),
-    typename MessageMemoryStrategyT::SharedPtr msg_mem_strat = MessageMemoryStrategyT::create_default())
+    typename MessageMemoryStrategyT::SharedPtr msg_mem_strat =
+      MessageMemoryStrategyT::create_default())
   {
     (void)msg_mem_strat;
     auto subscription = std::make_shared<SubscriptionT>(
-      make_subscription_core(topic_name, qos, detail::type_ops<MessageT>(),
-                             options.ignore_local_publications),
+      make_subscription_core(
+        topic_name, qos, detail::type_ops<MessageT>(), options.ignore_local_publications),
       std::forward<CallbackT>(callback));
     attach_subscription(subscription);
     return subscription;

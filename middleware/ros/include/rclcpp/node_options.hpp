@@ -20,22 +20,40 @@ public:
   NodeOptions & context(std::shared_ptr<Context> context);
 
   // Node-local ROS arguments, e.g. {"--ros-args", "-r", "__node:=other"}.
-  const std::vector<std::string> & arguments() const { return arguments_; }
+  const std::vector<std::string> & arguments() const
+  {
+    return arguments_;
+  }
   NodeOptions & arguments(const std::vector<std::string> & arguments);
 
-  bool use_global_arguments() const { return use_global_arguments_; }
+  bool use_global_arguments() const
+  {
+    return use_global_arguments_;
+  }
   NodeOptions & use_global_arguments(bool use_global_arguments);
 
-  bool enable_rosout() const { return enable_rosout_; }
+  bool enable_rosout() const
+  {
+    return enable_rosout_;
+  }
   NodeOptions & enable_rosout(bool enable_rosout);
 
-  bool use_intra_process_comms() const { return use_intra_process_comms_; }
+  bool use_intra_process_comms() const
+  {
+    return use_intra_process_comms_;
+  }
   NodeOptions & use_intra_process_comms(bool use_intra_process_comms);
 
-  bool start_parameter_services() const { return start_parameter_services_; }
+  bool start_parameter_services() const
+  {
+    return start_parameter_services_;
+  }
   NodeOptions & start_parameter_services(bool start_parameter_services);
 
-  bool start_parameter_event_publisher() const { return start_parameter_event_publisher_; }
+  bool start_parameter_event_publisher() const
+  {
+    return start_parameter_event_publisher_;
+  }
   NodeOptions & start_parameter_event_publisher(bool start_parameter_event_publisher);
 
 private:

@@ -10,7 +10,7 @@
 namespace rclcpp
 {
 
-template<typename MessageT, typename AllocatorT = std::allocator<void>>
+template <typename MessageT, typename AllocatorT = std::allocator<void>>
 class Publisher : public PublisherBase
 {
 public:
@@ -21,9 +21,12 @@ public:
 
   using PublisherBase::PublisherBase;
 
-  void publish(const MessageT & message) { publish_type_erased(&message); }
+  void publish(const MessageT & message)
+  {
+    publish_type_erased(&message);
+  }
 
-  template<typename DeleterT>
+  template <typename DeleterT>
   void publish(std::unique_ptr<MessageT, DeleterT> message)
   {
     if (!message) {

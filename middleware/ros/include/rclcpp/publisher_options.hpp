@@ -6,9 +6,14 @@
 namespace rclcpp
 {
 
-enum class IntraProcessSetting { Enable, Disable, NodeDefault };
+enum class IntraProcessSetting
+{
+  Enable,
+  Disable,
+  NodeDefault
+};
 
-template<typename AllocatorT = std::allocator<void>>
+template <typename AllocatorT = std::allocator<void>>
 struct PublisherOptionsWithAllocator
 {
   IntraProcessSetting use_intra_process_comm = IntraProcessSetting::NodeDefault;

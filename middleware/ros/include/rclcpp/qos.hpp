@@ -7,10 +7,37 @@
 namespace rclcpp
 {
 
-enum class HistoryPolicy { KeepLast, KeepAll, SystemDefault, Unknown };
-enum class ReliabilityPolicy { BestEffort, Reliable, SystemDefault, BestAvailable, Unknown };
-enum class DurabilityPolicy { Volatile, TransientLocal, SystemDefault, BestAvailable, Unknown };
-enum class LivelinessPolicy { Automatic, ManualByTopic, SystemDefault, BestAvailable, Unknown };
+enum class HistoryPolicy
+{
+  KeepLast,
+  KeepAll,
+  SystemDefault,
+  Unknown
+};
+enum class ReliabilityPolicy
+{
+  BestEffort,
+  Reliable,
+  SystemDefault,
+  BestAvailable,
+  Unknown
+};
+enum class DurabilityPolicy
+{
+  Volatile,
+  TransientLocal,
+  SystemDefault,
+  BestAvailable,
+  Unknown
+};
+enum class LivelinessPolicy
+{
+  Automatic,
+  ManualByTopic,
+  SystemDefault,
+  BestAvailable,
+  Unknown
+};
 
 // How a QoS starts out: its history kind and depth.
 struct QoSInitialization
@@ -57,15 +84,42 @@ public:
   QoS & liveliness_lease_duration(std::chrono::nanoseconds liveliness_lease_duration);
   QoS & avoid_ros_namespace_conventions(bool avoid_ros_namespace_conventions);
 
-  HistoryPolicy history() const { return history_; }
-  std::size_t depth() const { return depth_; }
-  ReliabilityPolicy reliability() const { return reliability_; }
-  DurabilityPolicy durability() const { return durability_; }
-  std::chrono::nanoseconds deadline() const { return deadline_; }
-  std::chrono::nanoseconds lifespan() const { return lifespan_; }
-  LivelinessPolicy liveliness() const { return liveliness_; }
-  std::chrono::nanoseconds liveliness_lease_duration() const { return liveliness_lease_duration_; }
-  bool avoid_ros_namespace_conventions() const { return avoid_ros_namespace_conventions_; }
+  HistoryPolicy history() const
+  {
+    return history_;
+  }
+  std::size_t depth() const
+  {
+    return depth_;
+  }
+  ReliabilityPolicy reliability() const
+  {
+    return reliability_;
+  }
+  DurabilityPolicy durability() const
+  {
+    return durability_;
+  }
+  std::chrono::nanoseconds deadline() const
+  {
+    return deadline_;
+  }
+  std::chrono::nanoseconds lifespan() const
+  {
+    return lifespan_;
+  }
+  LivelinessPolicy liveliness() const
+  {
+    return liveliness_;
+  }
+  std::chrono::nanoseconds liveliness_lease_duration() const
+  {
+    return liveliness_lease_duration_;
+  }
+  bool avoid_ros_namespace_conventions() const
+  {
+    return avoid_ros_namespace_conventions_;
+  }
 
   friend bool operator==(const QoS & left, const QoS & right) = default;
 
@@ -93,7 +147,8 @@ class SystemDefaultsQoS : public QoS
 {
 public:
   explicit SystemDefaultsQoS(
-    const QoSInitialization & qos_initialization = QoSInitialization(HistoryPolicy::SystemDefault, 0));
+    const QoSInitialization & qos_initialization =
+      QoSInitialization(HistoryPolicy::SystemDefault, 0));
 };
 
 }  // namespace rclcpp

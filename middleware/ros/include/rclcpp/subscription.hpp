@@ -13,7 +13,7 @@
 namespace rclcpp
 {
 
-template<typename MessageT, typename AllocatorT = std::allocator<void>>
+template <typename MessageT, typename AllocatorT = std::allocator<void>>
 class Subscription : public SubscriptionBase
 {
 public:
@@ -21,12 +21,14 @@ public:
   using ConstSharedPtr = std::shared_ptr<const Subscription>;
   using WeakPtr = std::weak_ptr<Subscription>;
   using ROSMessageType = MessageT;
-  using MessageMemoryStrategyType = message_memory_strategy::MessageMemoryStrategy<MessageT, AllocatorT>;
+  using MessageMemoryStrategyType =
+    message_memory_strategy::MessageMemoryStrategy<MessageT, AllocatorT>;
 
-  template<typename CallbackT>
+  template <typename CallbackT>
   Subscription(std::shared_ptr<detail::SubscriptionCore> core, CallbackT && callback)
   : SubscriptionBase(std::move(core)), callback_(std::forward<CallbackT>(callback))
-  {}
+  {
+  }
 
 protected:
   bool take_and_dispatch() override

@@ -8,7 +8,7 @@
 namespace rclcpp
 {
 
-template<typename AllocatorT = std::allocator<void>>
+template <typename AllocatorT = std::allocator<void>>
 struct SubscriptionOptionsWithAllocator
 {
   IntraProcessSetting use_intra_process_comm = IntraProcessSetting::NodeDefault;

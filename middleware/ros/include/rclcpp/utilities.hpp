@@ -13,7 +13,7 @@ namespace rclcpp
 
 enum class SignalHandlerOptions
 {
-  All,      // SIGINT and SIGTERM
+  All,  // SIGINT and SIGTERM
   SigInt,
   SigTerm,
   None,
@@ -26,7 +26,8 @@ void init(
 
 // False when already installed. A handled signal shuts down every context
 // whose InitOptions::shutdown_on_signal is set, from a dedicated thread.
-bool install_signal_handlers(SignalHandlerOptions signal_handler_options = SignalHandlerOptions::All);
+bool install_signal_handlers(
+  SignalHandlerOptions signal_handler_options = SignalHandlerOptions::All);
 bool signal_handlers_installed();
 SignalHandlerOptions get_current_signal_handler_options();
 // Restores the handlers that were there before; false when none installed.

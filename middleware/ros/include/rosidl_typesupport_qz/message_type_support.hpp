@@ -34,7 +34,7 @@ struct MessageTypeSupport
 };
 
 // Specialised for every message type in that type's header.
-template<typename MessageT>
+template <typename MessageT>
 const MessageTypeSupport & get_message_type_support();
 
 }  // namespace rosidl_typesupport_qz

@@ -12,7 +12,7 @@ constexpr std::size_t align_up(std::size_t offset, std::size_t alignment)
   return (offset + alignment - 1) & ~(alignment - 1);
 }
 
-template<typename T>
+template <typename T>
 constexpr std::size_t alignment_of_primitive()
 {
   return sizeof(T) < 8 ? sizeof(T) : 8;

@@ -16,14 +16,15 @@
 namespace rosidl_typesupport_qz::cdr
 {
 
-template<typename P>
+template <typename P>
 P byteswap(P value)
 {
   if constexpr (sizeof(P) == 1) {
     return value;
   } else {
-    using U = std::conditional_t<sizeof(P) == 2, std::uint16_t,
-        std::conditional_t<sizeof(P) == 4, std::uint32_t, std::uint64_t>>;
+    using U = std::conditional_t<
+      sizeof(P) == 2, std::uint16_t,
+      std::conditional_t<sizeof(P) == 4, std::uint32_t, std::uint64_t>>;
     static_assert(sizeof(U) == sizeof(P));
     U bits;
     std::memcpy(&bits, &value, sizeof bits);
@@ -41,7 +42,7 @@ P byteswap(P value)
 
 // Fewest body bytes any value of T can occupy (alignment padding aside); a
 // sequence count above remaining / min_wire_size is malformed.
-template<typename T>
+template <typename T>
 constexpr std::size_t min_wire_size()
 {
   if constexpr (is_primitive_v<T>) {
@@ -56,18 +57,18 @@ constexpr std::size_t min_wire_size()
     return std::apply(
       [](const auto &... f) {
         return (min_wire_size<typename std::decay_t<decltype(f)>::member_type>() + ... + 0);
-      }, MessageDescriptor<T>::fields);
+      },
+      MessageDescriptor<T>::fields);
   }
 }
 
-template<ByteOrder Order>
+template <ByteOrder Order>
 class Reader
 {
 public:
-  Reader(const std::uint8_t * body, std::size_t size)
-  : body_(body), size_(size) {}
+  Reader(const std::uint8_t * body, std::size_t size) : body_(body), size_(size) {}
 
-  template<typename P>
+  template <typename P>
   bool get(P & value)
   {
     if (!skip_to(alignment_of_primitive<P>()) || size_ - pos_ < sizeof(P)) {
@@ -90,7 +91,7 @@ public:
   }
 
   // `count` aligned primitives; the caller has checked they fit.
-  template<typename P>
+  template <typename P>
   void get_block(P * values, std::size_t count)
   {
     std::memcpy(values, body_ + pos_, count * sizeof(P));
@@ -124,7 +125,10 @@ public:
     return bytes;
   }
 
-  std::size_t remaining() const {return size_ - pos_;}
+  std::size_t remaining() const
+  {
+    return size_ - pos_;
+  }
 
 private:
   const std::uint8_t * body_;
@@ -132,7 +136,7 @@ private:
   std::size_t pos_ = 0;
 };
 
-template<std::size_t StringBound = 0, ByteOrder Order, typename T>
+template <std::size_t StringBound = 0, ByteOrder Order, typename T>
 bool read_value(Reader<Order> & r, T & value)
 {
   if constexpr (is_primitive_v<T>) {
@@ -192,17 +196,16 @@ bool read_value(Reader<Order> & r, T & value)
       return true;
     }
   } else {
-    return all_fields<T>(
-      [&](const auto & f) {
-        return read_value<std::decay_t<decltype(f)>::string_bound>(r, value.*(f.member));
-      });
+    return all_fields<T>([&](const auto & f) {
+      return read_value<std::decay_t<decltype(f)>::string_bound>(r, value.*(f.member));
+    });
   }
 }
 
 // Decodes a whole payload, header included. Trailing bytes after the last
 // field are padding and ignored. On failure `message` holds whatever was
 // decoded before the fault.
-template<Message T>
+template <Message T>
 bool decode(const std::uint8_t * data, std::size_t size, T & message)
 {
   const auto order = read_encapsulation(data, size);

@@ -16,11 +16,11 @@
 namespace rosidl_typesupport_qz::cdr
 {
 
-template<typename>
+template <typename>
 inline constexpr bool unsupported_member_type = false;
 
 // Body offset just after `value` when it is written at body offset `offset`.
-template<typename T>
+template <typename T>
 constexpr std::size_t end_offset(std::size_t offset, const T & value)
 {
   if constexpr (is_primitive_v<T>) {
@@ -34,8 +34,9 @@ constexpr std::size_t end_offset(std::size_t offset, const T & value)
       offset = align_up(offset, kLengthSize) + kLengthSize;
     }
     if constexpr (is_primitive_v<E>) {
-      return value.empty() ? offset :
-             align_up(offset, alignment_of_primitive<E>()) + value.size() * sizeof(E);
+      return value.empty()
+               ? offset
+               : align_up(offset, alignment_of_primitive<E>()) + value.size() * sizeof(E);
     } else {
       for (const auto & element : value) {
         offset = end_offset(offset, element);
@@ -51,7 +52,7 @@ constexpr std::size_t end_offset(std::size_t offset, const T & value)
 }
 
 // Whole payload size, encapsulation header included.
-template<Message T>
+template <Message T>
 std::size_t serialized_size(const T & message)
 {
   return kEncapsulationSize + end_offset(0, message);
@@ -61,8 +62,7 @@ std::size_t serialized_size(const T & message)
 class Writer
 {
 public:
-  explicit Writer(std::uint8_t * body)
-  : body_(body) {}
+  explicit Writer(std::uint8_t * body) : body_(body) {}
 
   void pad_to(std::size_t alignment)
   {
@@ -71,7 +71,7 @@ public:
     pos_ = aligned;
   }
 
-  template<typename P>
+  template <typename P>
   void put(P value)
   {
     pad_to(alignment_of_primitive<P>());
@@ -84,7 +84,7 @@ public:
   }
 
   // A contiguous run of primitives, aligned to the element.
-  template<typename P>
+  template <typename P>
   void put_block(const P * values, std::size_t count)
   {
     pad_to(alignment_of_primitive<P>());
@@ -98,14 +98,17 @@ public:
     pos_ += size;
   }
 
-  std::size_t position() const {return pos_;}
+  std::size_t position() const
+  {
+    return pos_;
+  }
 
 private:
   std::uint8_t * body_;
   std::size_t pos_ = 0;
 };
 
-template<typename T>
+template <typename T>
 void write_value(Writer & w, const T & value)
 {
   if constexpr (is_primitive_v<T>) {
@@ -135,7 +138,7 @@ void write_value(Writer & w, const T & value)
 
 // Writes the header and body into `out`, which holds serialized_size(message)
 // bytes; returns the number of bytes written.
-template<Message T>
+template <Message T>
 std::size_t encode_into(const T & message, std::uint8_t * out)
 {
   std::memcpy(out, kCdrLittleEndianHeader, kEncapsulationSize);

@@ -11,7 +11,11 @@ namespace rosidl_typesupport_qz::cdr
 
 inline constexpr std::size_t kEncapsulationSize = 4;
 
-enum class ByteOrder { little, big };
+enum class ByteOrder
+{
+  little,
+  big
+};
 
 // What we write: CDR (XCDR1), little-endian, options 0.
 inline constexpr std::uint8_t kCdrLittleEndianHeader[kEncapsulationSize] = {0x00, 0x01, 0x00, 0x00};

@@ -13,7 +13,7 @@
 namespace rosidl_typesupport_qz::cdr
 {
 
-template<Message T>
+template <Message T>
 struct ErasedCodec
 {
   static std::size_t max_size(const void * message)
@@ -43,24 +43,20 @@ struct ErasedCodec
   }
 };
 
-template<Message T>
+template <Message T>
 inline constexpr MessageTypeSupport type_support_of{
-  MessageDescriptor<T>::ros_name,
-  MessageDescriptor<T>::dds_name,
-  MessageDescriptor<T>::type_hash,
-  &ErasedCodec<T>::max_size,
-  &ErasedCodec<T>::serialize,
-  &ErasedCodec<T>::deserialize,
+  MessageDescriptor<T>::ros_name, MessageDescriptor<T>::dds_name, MessageDescriptor<T>::type_hash,
+  &ErasedCodec<T>::max_size,      &ErasedCodec<T>::serialize,     &ErasedCodec<T>::deserialize,
   &ErasedCodec<T>::serialize_to,
 };
 
 }  // namespace rosidl_typesupport_qz::cdr
 
 // Defines get_message_type_support<Type>() in a .cpp that sees Type's descriptor.
-#define QZ_ROS_DEFINE_MESSAGE_TYPE_SUPPORT(Type)                                  \
-  template<>                                                                      \
-  const rosidl_typesupport_qz::MessageTypeSupport &                               \
-  rosidl_typesupport_qz::get_message_type_support<Type>()                         \
-  {                                                                               \
-    return rosidl_typesupport_qz::cdr::type_support_of<Type>;                     \
+#define QZ_ROS_DEFINE_MESSAGE_TYPE_SUPPORT(Type)              \
+  template <>                                                 \
+  const rosidl_typesupport_qz::MessageTypeSupport &           \
+  rosidl_typesupport_qz::get_message_type_support<Type>()     \
+  {                                                           \
+    return rosidl_typesupport_qz::cdr::type_support_of<Type>; \
   }

@@ -14,7 +14,9 @@ namespace qz_dds
   const std::string & message, const std::string & prefix, const char * file, std::size_t line)
 {
   qz_rcl::throw_rcl_error(
-    qz_rcl::RclErrorState{rclcpp::exceptions::RCL_RET_ERROR, message, qz_rcl::ErrorOrigin{file, line}}, prefix);
+    qz_rcl::RclErrorState{
+      rclcpp::exceptions::RCL_RET_ERROR, message, qz_rcl::ErrorOrigin{file, line}},
+    prefix);
 }
 
 }  // namespace qz_dds

@@ -23,7 +23,8 @@ dds_duration_t to_dds(std::chrono::nanoseconds duration)
 QosPtr endpoint_qos(const rclcpp::QoS & qos, const char * type_hash)
 {
   if (qos.depth() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-    throw std::invalid_argument("failed to set history depth since the requested queue size exceeds the DDS type");
+    throw std::invalid_argument(
+      "failed to set history depth since the requested queue size exceeds the DDS type");
   }
   QosPtr out(dds_create_qos());
   switch (qos.history()) {
@@ -46,7 +47,8 @@ QosPtr endpoint_qos(const rclcpp::QoS & qos, const char * type_hash)
     case rclcpp::ReliabilityPolicy::BestEffort:
       dds_qset_reliability(out.get(), DDS_RELIABILITY_BEST_EFFORT, 0);
       break;
-    default: break;
+    default:
+      break;
   }
   switch (qos.durability()) {
     case rclcpp::DurabilityPolicy::TransientLocal:
@@ -66,7 +68,8 @@ QosPtr endpoint_qos(const rclcpp::QoS & qos, const char * type_hash)
     case rclcpp::DurabilityPolicy::Volatile:
       dds_qset_durability(out.get(), DDS_DURABILITY_VOLATILE);
       break;
-    default: break;
+    default:
+      break;
   }
   if (qos.deadline().count() != 0) {
     dds_qset_deadline(out.get(), to_dds(qos.deadline()));
@@ -135,7 +138,8 @@ const char * policy_name(dds_qos_policy_id_t policy)
       return "HISTORY_QOS_POLICY";
     case DDS_LIFESPAN_QOS_POLICY_ID:
       return "LIFESPAN_QOS_POLICY";
-    default: return "INVALID_QOS_POLICY";
+    default:
+      return "INVALID_QOS_POLICY";
   }
 }
 

@@ -70,7 +70,8 @@ std::size_t EndpointCensus::count(Kind kind, const std::string & topic) const
   std::lock_guard<std::mutex> lock(mutex_);
   const auto & entries = kind == Kind::Writer ? writers_ : readers_;
   return static_cast<std::size_t>(std::count_if(
-    entries.begin(), entries.end(), [&topic](const auto & entry) { return entry.second == topic; }));
+    entries.begin(), entries.end(),
+    [&topic](const auto & entry) { return entry.second == topic; }));
 }
 
 void EndpointCensus::on_publications(dds_entity_t reader, void * arg)

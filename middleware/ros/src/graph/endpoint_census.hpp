@@ -19,7 +19,11 @@ namespace qz_graph
 class EndpointCensus
 {
 public:
-  enum class Kind { Writer, Reader };
+  enum class Kind
+  {
+    Writer,
+    Reader
+  };
 
   // Reads the built-in topics of `participant`; throws std::runtime_error
   // when DDS refuses the readers.

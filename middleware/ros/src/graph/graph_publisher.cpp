@@ -28,9 +28,11 @@ void add_gid(std::vector<rmw_dds_common::msg::Gid> & list, const qz_dds::Gid & g
 void remove_gid(std::vector<rmw_dds_common::msg::Gid> & list, const qz_dds::Gid & gid)
 {
   const auto message = to_message(gid);
-  list.erase(std::remove_if(list.begin(), list.end(),
-                            [&message](const auto & entry) { return entry.data == message.data; }),
-             list.end());
+  list.erase(
+    std::remove_if(
+      list.begin(), list.end(),
+      [&message](const auto & entry) { return entry.data == message.data; }),
+    list.end());
 }
 
 }  // namespace
@@ -40,7 +42,8 @@ GraphPublisher::GraphPublisher(qz_dds::Participant & participant) : participant_
   participant_gid_ = to_message(participant.gid());
   const auto & type = rclcpp::detail::type_ops<rmw_dds_common::msg::ParticipantEntitiesInfo>();
   topic_ = participant.acquire_topic(kTopicName, type);
-  const auto qos = qz_dds::writer_qos(rclcpp::QoS(1).reliable().transient_local(), type.support->type_hash);
+  const auto qos =
+    qz_dds::writer_qos(rclcpp::QoS(1).reliable().transient_local(), type.support->type_hash);
   writer_ = dds_create_writer(participant.publisher(), topic_, qos.get(), nullptr);
   if (writer_ < 0) {
     participant.release_topic(topic_);
@@ -71,9 +74,10 @@ NodeKey GraphPublisher::add_node(const std::string & namespace_, const std::stri
 void GraphPublisher::remove_node(NodeKey node)
 {
   std::lock_guard<std::mutex> lock(mutex_);
-  nodes_.erase(std::remove_if(nodes_.begin(), nodes_.end(),
-                              [node](const NodeEntry & entry) { return entry.key == node; }),
-               nodes_.end());
+  nodes_.erase(
+    std::remove_if(
+      nodes_.begin(), nodes_.end(), [node](const NodeEntry & entry) { return entry.key == node; }),
+    nodes_.end());
   publish_locked();
 }
 
@@ -132,8 +136,8 @@ rmw_dds_common::msg::ParticipantEntitiesInfo GraphPublisher::build_locked() cons
 
 GraphPublisher::NodeEntry * GraphPublisher::find_locked(NodeKey node)
 {
-  auto found = std::find_if(nodes_.begin(), nodes_.end(),
-                            [node](const NodeEntry & entry) { return entry.key == node; });
+  auto found = std::find_if(
+    nodes_.begin(), nodes_.end(), [node](const NodeEntry & entry) { return entry.key == node; });
   return found == nodes_.end() ? nullptr : &*found;
 }
 

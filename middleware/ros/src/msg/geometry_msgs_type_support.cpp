@@ -1,6 +1,6 @@
 // Type support of the geometry_msgs messages.
-#include "msg/descriptors/geometry_msgs.hpp"
 #include "cdr/type_support_factory.hpp"
+#include "msg/descriptors/geometry_msgs.hpp"
 
 QZ_ROS_DEFINE_MESSAGE_TYPE_SUPPORT(geometry_msgs::msg::Point)
 QZ_ROS_DEFINE_MESSAGE_TYPE_SUPPORT(geometry_msgs::msg::Vector3)

@@ -1,6 +1,6 @@
 // Type support of the sensor_msgs messages.
-#include "msg/descriptors/sensor_msgs.hpp"
 #include "cdr/type_support_factory.hpp"
+#include "msg/descriptors/sensor_msgs.hpp"
 
 QZ_ROS_DEFINE_MESSAGE_TYPE_SUPPORT(sensor_msgs::msg::BatteryState)
 QZ_ROS_DEFINE_MESSAGE_TYPE_SUPPORT(sensor_msgs::msg::Imu)

@@ -1,6 +1,6 @@
 // Type support of the std_msgs messages.
-#include "msg/descriptors/std_msgs.hpp"
 #include "cdr/type_support_factory.hpp"
+#include "msg/descriptors/std_msgs.hpp"
 
 QZ_ROS_DEFINE_MESSAGE_TYPE_SUPPORT(std_msgs::msg::Header)
 QZ_ROS_DEFINE_MESSAGE_TYPE_SUPPORT(std_msgs::msg::Bool)

@@ -86,14 +86,21 @@ public:
 
 private:
   // The flag's value is the next argument, whatever it is.
-  bool has_value() const {return i_ + 1 < args_.size();}
-  const std::string & value() const {return args_[i_ + 1];}
+  bool has_value() const
+  {
+    return i_ + 1 < args_.size();
+  }
+  const std::string & value() const
+  {
+    return args_[i_ + 1];
+  }
 
   [[noreturn]] void fail_with_value(const char * what, std::size_t line)
   {
     fail(
-      std::string("Couldn't parse ") + what + ": '" + args_[i_] + " " + value() + "'. Error: " +
-      errors_.formatted(), line);
+      std::string("Couldn't parse ") + what + ": '" + args_[i_] + " " + value() +
+        "'. Error: " + errors_.formatted(),
+      line);
   }
 
   void parse_outside_scope(const std::string & arg)
@@ -105,7 +112,7 @@ private:
       log_message(
         &location, LogSeverity::Warn, "rcl",
         "Found remap rule '" + arg + "'. This syntax is deprecated. Use '--ros-args --remap " +
-        arg + "' instead.");
+          arg + "' instead.");
       result_.remap_rules.push_back(std::move(rule));
       errors_.reset();
       return;
@@ -162,19 +169,19 @@ private:
       ++i_;
       return;
     }
-    if (take_string_value(arg, "--log-file-name", "No string prefix provided.", 480,
-      result_.log_file_name_prefix) ||
-      take_string_value(arg, "--log-config-file", "No file path provided.", 515,
-      result_.log_config_file) ||
+    if (
+      take_string_value(
+        arg, "--log-file-name", "No string prefix provided.", 480, result_.log_file_name_prefix) ||
+      take_string_value(
+        arg, "--log-config-file", "No file path provided.", 515, result_.log_config_file) ||
       take_string_value(arg, "--enclave", "No enclave path provided.", 550, result_.enclave) ||
-      take_string_value(arg, "-e", "No enclave path provided.", 550, result_.enclave))
-    {
+      take_string_value(arg, "-e", "No enclave path provided.", 550, result_.enclave)) {
       return;
     }
-    if (parse_switch(arg, "stdout-logs", result_.log_stdout_enabled) ||
+    if (
+      parse_switch(arg, "stdout-logs", result_.log_stdout_enabled) ||
       parse_switch(arg, "rosout-logs", result_.log_rosout_enabled) ||
-      parse_switch(arg, "external-lib-logs", result_.log_external_lib_enabled))
-    {
+      parse_switch(arg, "external-lib-logs", result_.log_external_lib_enabled)) {
       return;
     }
     result_.unparsed_ros_args.push_back(arg);
@@ -207,7 +214,7 @@ private:
 namespace
 {
 
-template<typename OnFailure>
+template <typename OnFailure>
 ParsedArguments parse_or_throw(
   const std::vector<std::string> & args, const std::string & prefix, OnFailure on_failure)
 {
@@ -224,9 +231,9 @@ ParsedArguments parse_or_throw(
 ParsedArguments parse_global_arguments(const std::vector<std::string> & args)
 {
   return parse_or_throw(args, "failed to initialize rcl", [] {
-        const LogRecordLocation location{"", "./src/rcl/init.c", 0};
-        log_message(&location, LogSeverity::Error, "rcl", "Failed to parse global arguments");
-      });
+    const LogRecordLocation location{"", "./src/rcl/init.c", 0};
+    log_message(&location, LogSeverity::Error, "rcl", "Failed to parse global arguments");
+  });
 }
 
 ParsedArguments parse_arguments(const std::vector<std::string> & args)

@@ -37,16 +37,16 @@ struct LoggerLevel
 
 struct ParameterOverride
 {
-  std::string node_name;   // empty = every node ("node:name:=value" restricts)
+  std::string node_name;  // empty = every node ("node:name:=value" restricts)
   std::string name;
-  std::string value;       // YAML value text as given
+  std::string value;  // YAML value text as given
 };
 
 struct ParsedArguments
 {
-  std::vector<RemapRule> remap_rules;        // argv order: the first match wins
+  std::vector<RemapRule> remap_rules;  // argv order: the first match wins
   std::optional<LogSeverity> default_log_level;
-  std::vector<LoggerLevel> logger_levels;    // last occurrence per logger wins
+  std::vector<LoggerLevel> logger_levels;  // last occurrence per logger wins
   std::vector<ParameterOverride> parameter_overrides;
   std::vector<std::string> params_files;
   std::optional<std::string> enclave;

@@ -26,12 +26,23 @@ std::string decode_format_escapes(std::string_view raw)
     }
     char decoded = 0;
     switch (raw[i + 1]) {
-      case 'a': decoded = '\a'; break;
-      case 'b': decoded = '\b'; break;
-      case 'n': decoded = '\n'; break;
-      case 'r': decoded = '\r'; break;
-      case 't': decoded = '\t'; break;
-      default: break;
+      case 'a':
+        decoded = '\a';
+        break;
+      case 'b':
+        decoded = '\b';
+        break;
+      case 'n':
+        decoded = '\n';
+        break;
+      case 'r':
+        decoded = '\r';
+        break;
+      case 't':
+        decoded = '\t';
+        break;
+      default:
+        break;
     }
     if (decoded != 0) {
       out += decoded;
@@ -60,8 +71,8 @@ std::int64_t to_nanoseconds(std::chrono::system_clock::time_point time)
 
 std::string seconds_text(std::int64_t ns)
 {
-  const std::uint64_t magnitude = ns < 0 ? static_cast<std::uint64_t>(-(ns + 1)) + 1u :
-    static_cast<std::uint64_t>(ns);
+  const std::uint64_t magnitude =
+    ns < 0 ? static_cast<std::uint64_t>(-(ns + 1)) + 1u : static_cast<std::uint64_t>(ns);
   char buffer[48];
   std::snprintf(
     buffer, sizeof(buffer), "%s%.10" PRIu64 ".%.9" PRIu64, ns < 0 ? "-" : "",
@@ -71,8 +82,8 @@ std::string seconds_text(std::int64_t ns)
 
 std::string date_time_with_ms_text(std::int64_t ns)
 {
-  const std::uint64_t magnitude = ns < 0 ? static_cast<std::uint64_t>(-(ns + 1)) + 1u :
-    static_cast<std::uint64_t>(ns);
+  const std::uint64_t magnitude =
+    ns < 0 ? static_cast<std::uint64_t>(-(ns + 1)) + 1u : static_cast<std::uint64_t>(ns);
   const std::time_t seconds = static_cast<std::time_t>(magnitude / 1000000000u);
   std::tm local{};
   localtime_r(&seconds, &local);

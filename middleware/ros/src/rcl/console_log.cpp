@@ -19,7 +19,12 @@ namespace
 
 constexpr const char * kDefaultOutputFormat = "[{severity}] [{time}] [{name}]: {message}";
 
-enum class ColourMode { Auto, Always, Never };
+enum class ColourMode
+{
+  Auto,
+  Always,
+  Never
+};
 
 struct ConsoleConfig
 {
@@ -44,7 +49,13 @@ LoggingState & state()
   return instance;
 }
 
-enum class ZeroOrOne { Empty, Zero, One, Invalid };
+enum class ZeroOrOne
+{
+  Empty,
+  Zero,
+  One,
+  Invalid
+};
 
 // Reads a 0/1 switch; an unexpected value is reported once and ignored.
 ZeroOrOne read_zero_or_one(const char * name, const char * zero_meaning, const char * one_meaning)
@@ -61,7 +72,8 @@ ZeroOrOne read_zero_or_one(const char * name, const char * zero_meaning, const c
     return ZeroOrOne::One;
   }
   const std::string warning = "Warning: unexpected value [" + text + "] specified for " + name +
-    ". Valid values are 0 (" + zero_meaning + ") or 1 (" + one_meaning + ").\n";
+                              ". Valid values are 0 (" + zero_meaning + ") or 1 (" + one_meaning +
+                              ").\n";
   std::fwrite(warning.data(), 1, warning.size(), stderr);
   return ZeroOrOne::Invalid;
 }
@@ -80,9 +92,8 @@ std::shared_ptr<const ConsoleConfig> read_console_config(LoggingState & s)
     std::fwrite(kNotice, 1, sizeof(kNotice) - 1, stderr);
   }
 
-  if (read_zero_or_one("RCUTILS_LOGGING_USE_STDOUT", "use stderr", "use stdout") ==
-    ZeroOrOne::One)
-  {
+  if (
+    read_zero_or_one("RCUTILS_LOGGING_USE_STDOUT", "use stderr", "use stdout") == ZeroOrOne::One) {
     config->stream = stdout;
   }
 
@@ -95,9 +106,15 @@ std::shared_ptr<const ConsoleConfig> read_console_config(LoggingState & s)
   s.stream_buffering_set = true;
 
   switch (read_zero_or_one("RCUTILS_COLORIZED_OUTPUT", "force color", "force no color")) {
-    case ZeroOrOne::Zero: config->colour = ColourMode::Never; break;
-    case ZeroOrOne::One: config->colour = ColourMode::Always; break;
-    default: config->colour = ColourMode::Auto; break;
+    case ZeroOrOne::Zero:
+      config->colour = ColourMode::Never;
+      break;
+    case ZeroOrOne::One:
+      config->colour = ColourMode::Always;
+      break;
+    default:
+      config->colour = ColourMode::Auto;
+      break;
   }
 
   const char * format = std::getenv("RCUTILS_CONSOLE_OUTPUT_FORMAT");
@@ -119,11 +136,15 @@ std::shared_ptr<const ConsoleConfig> current_console()
 const char * colour_of(LogSeverity severity)
 {
   switch (severity) {
-    case LogSeverity::Debug: return "\033[32m";
-    case LogSeverity::Warn: return "\033[33m";
+    case LogSeverity::Debug:
+      return "\033[32m";
+    case LogSeverity::Warn:
+      return "\033[33m";
     case LogSeverity::Error:
-    case LogSeverity::Fatal: return "\033[31m";
-    default: return "\033[0m";
+    case LogSeverity::Fatal:
+      return "\033[31m";
+    default:
+      return "\033[0m";
   }
 }
 
@@ -226,7 +247,8 @@ void log_message(
       return;
     }
   }
-  const bool colour = console->colour == ColourMode::Always ||
+  const bool colour =
+    console->colour == ColourMode::Always ||
     (console->colour == ColourMode::Auto && ::isatty(::fileno(console->stream)) != 0);
 
   std::string line;

@@ -65,11 +65,10 @@ void unregister_context(const rclcpp::Context * context)
 {
   ContextRegistry & r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
-  std::erase_if(
-    r.contexts, [context](const std::weak_ptr<rclcpp::Context> & weak) {
-      const auto strong = weak.lock();
-      return !strong || strong.get() == context;
-    });
+  std::erase_if(r.contexts, [context](const std::weak_ptr<rclcpp::Context> & weak) {
+    const auto strong = weak.lock();
+    return !strong || strong.get() == context;
+  });
 }
 
 std::vector<std::shared_ptr<rclcpp::Context>> live_contexts()
@@ -327,10 +326,9 @@ bool Context::sleep_for(const std::chrono::nanoseconds & nanoseconds)
 {
   std::unique_lock<std::mutex> lock(sleep_mutex_);
   const std::size_t generation = sleep_interrupt_generation_;
-  sleep_condition_.wait_for(
-    lock, nanoseconds, [this, generation] {
-      return generation != sleep_interrupt_generation_ || !is_valid();
-    });
+  sleep_condition_.wait_for(lock, nanoseconds, [this, generation] {
+    return generation != sleep_interrupt_generation_ || !is_valid();
+  });
   return is_valid();
 }
 

@@ -26,7 +26,7 @@ struct ErrorOrigin
 struct RclErrorState
 {
   rcl_ret_t ret;
-  std::string message;   // without the trailing ", at <file>:<line>"
+  std::string message;  // without the trailing ", at <file>:<line>"
   ErrorOrigin origin;
 };
 
@@ -38,7 +38,6 @@ struct RclErrorState
 // after shutdown: RCLError "<prefix>: the given context is not valid, ...".
 // Used where rclcpp creates a guard condition (node, executor construction)
 // with prefix "failed to create guard condition".
-void check_context_for_guard_condition(
-  const rclcpp::Context * context, const std::string & prefix);
+void check_context_for_guard_condition(const rclcpp::Context * context, const std::string & prefix);
 
 }  // namespace qz_rcl

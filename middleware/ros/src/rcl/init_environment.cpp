@@ -44,14 +44,16 @@ std::size_t read_domain_id()
   const unsigned long number = std::strtoul(text.c_str(), &end, 0);  // NOLINT(runtime/int)
   if (number == 0UL && *end != '\0') {
     throw_rcl_error(
-      {rclcpp::exceptions::RCL_RET_ERROR, "ROS_DOMAIN_ID is not an integral number",
-        {"./src/rcl/domain_id.c", 49}},
+      {rclcpp::exceptions::RCL_RET_ERROR,
+       "ROS_DOMAIN_ID is not an integral number",
+       {"./src/rcl/domain_id.c", 49}},
       kInitPrefix);
   }
   if ((number == ULONG_MAX && errno == ERANGE) || number > SIZE_MAX) {
     throw_rcl_error(
-      {rclcpp::exceptions::RCL_RET_ERROR, "ROS_DOMAIN_ID is out of range",
-        {"./src/rcl/domain_id.c", 53}},
+      {rclcpp::exceptions::RCL_RET_ERROR,
+       "ROS_DOMAIN_ID is out of range",
+       {"./src/rcl/domain_id.c", 53}},
       kInitPrefix);
   }
   return static_cast<std::size_t>(number);
@@ -73,7 +75,8 @@ DiscoveryRange read_discovery_range()
     return DiscoveryRange::SystemDefault;
   }
   warn_rcl(
-    "Invalid value '" + text + "' specified for 'ROS_AUTOMATIC_DISCOVERY_RANGE', "
+    "Invalid value '" + text +
+    "' specified for 'ROS_AUTOMATIC_DISCOVERY_RANGE', "
     "assuming localhost only");
   return DiscoveryRange::Localhost;
 }
@@ -92,7 +95,8 @@ std::vector<std::string> read_static_peers()
     const std::string peer = text.substr(start, end - start);
     if (peer.size() > kMaxPeerLength) {
       warn_rcl(
-        "Static peer " + peer + " specified to 'ROS_STATIC_PEERS' is too long (maximum of 255); "
+        "Static peer " + peer +
+        " specified to 'ROS_STATIC_PEERS' is too long (maximum of 255); "
         "skipping");
     } else if (!peer.empty()) {
       peers.push_back(peer);
@@ -110,7 +114,8 @@ void validate_enclave(const std::string & enclave)
   std::string reason;
   std::size_t index = 0;
   if (violation && std::string_view(violation->message).rfind("namespace should not", 0) != 0) {
-    reason = "context name" + std::string(violation->message).substr(std::string("namespace").size());
+    reason =
+      "context name" + std::string(violation->message).substr(std::string("namespace").size());
     index = violation->index;
   } else if (enclave.size() > kEnclaveMaxLength) {
     reason = "context name should not exceed '255'";
@@ -120,8 +125,8 @@ void validate_enclave(const std::string & enclave)
   }
   throw_rcl_error(
     {rclcpp::exceptions::RCL_RET_ERROR,
-      "Enclave name is not valid: '" + reason + "'. Invalid index: " + std::to_string(index),
-      {"./src/rcl/init.c", 286}},
+     "Enclave name is not valid: '" + reason + "'. Invalid index: " + std::to_string(index),
+     {"./src/rcl/init.c", 286}},
     kInitPrefix);
 }
 
@@ -141,11 +146,11 @@ void read_init_environment(const rclcpp::InitOptions & options, RclContext & con
         "Use ROS_AUTOMATIC_DISCOVERY_RANGE and ROS_STATIC_PEERS instead.");
       localhost_only = localhost[0] == '1';
       warn_rcl(
-        localhost_only ?
-        "'localhost_only' is enabled, 'automatic_discovery_range' and 'static_peers' will be "
-        "ignored." :
-        "'localhost_only' is disabled, 'automatic_discovery_range' and 'static_peers' will be "
-        "used.");
+        localhost_only
+          ? "'localhost_only' is enabled, 'automatic_discovery_range' and 'static_peers' will be "
+            "ignored."
+          : "'localhost_only' is disabled, 'automatic_discovery_range' and 'static_peers' will be "
+            "used.");
     }
   }
   if (localhost_only) {

@@ -6,11 +6,23 @@ namespace qz_rcl
 namespace
 {
 
-bool is_letter(char c) {return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');}
-bool is_digit(char c) {return c >= '0' && c <= '9';}
-bool is_alnum(char c) {return is_letter(c) || is_digit(c);}
+bool is_letter(char c)
+{
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_digit(char c)
+{
+  return c >= '0' && c <= '9';
+}
+bool is_alnum(char c)
+{
+  return is_letter(c) || is_digit(c);
+}
 
-char at(std::string_view text, std::size_t i) {return i < text.size() ? text[i] : '\0';}
+char at(std::string_view text, std::size_t i)
+{
+  return i < text.size() ? text[i] : '\0';
+}
 
 // Length of a name token starting at `i` (text[i] is a letter or the
 // character after a leading '_'): alphanumerics, each '_' only when an
@@ -73,12 +85,12 @@ LexemeMatch analyze_lexeme(std::string_view text)
     case '.':
       return {Lexeme::Dot, 1};
     case '\\': {
-        const char n = at(text, 1);
-        if (n >= '1' && n <= '9') {
-          return {static_cast<Lexeme>(static_cast<int>(Lexeme::Backref1) + (n - '1')), 2};
-        }
-        return {Lexeme::None, n == '\0' ? 1u : 2u};
+      const char n = at(text, 1);
+      if (n >= '1' && n <= '9') {
+        return {static_cast<Lexeme>(static_cast<int>(Lexeme::Backref1) + (n - '1')), 2};
       }
+      return {Lexeme::None, n == '\0' ? 1u : 2u};
+    }
     case '~':
       if (at(text, 1) == '/') {
         return {Lexeme::TildeSlash, 2};
@@ -176,12 +188,12 @@ rcl_ret_t LexerLookahead::expect(Lexeme type, std::string_view * lexeme_text)
     if (found == Lexeme::None || found == Lexeme::Eof) {
       errors_.set(
         "Expected lexeme type (" + std::to_string(static_cast<int>(type)) +
-        ") not found, search ended at index " + std::to_string(index_),
+          ") not found, search ended at index " + std::to_string(index_),
         "./src/rcl/lexer_lookahead.c", 239);
     } else {
       errors_.set(
         "Expected lexeme type " + std::to_string(static_cast<int>(type)) + ", got " +
-        std::to_string(static_cast<int>(found)) + " at index " + std::to_string(index_),
+          std::to_string(static_cast<int>(found)) + " at index " + std::to_string(index_),
         "./src/rcl/lexer_lookahead.c", 244);
     }
     return kRetWrongLexeme;

@@ -16,22 +16,22 @@ namespace qz_rcl
 
 enum class Lexeme : int
 {
-  None = 0,          // no valid lexeme here
+  None = 0,  // no valid lexeme here
   Eof = 1,
-  TildeSlash = 2,    // "~/"
-  UrlService = 3,    // "rosservice://"
-  UrlTopic = 4,      // "rostopic://"
-  Colon = 5,         // ":"
-  Node = 6,          // "__node" or "__name"
-  Ns = 7,            // "__ns"
-  Separator = 8,     // ":="
-  Backref1 = 9,      // "\1" .. "\9" are 9 .. 17
+  TildeSlash = 2,  // "~/"
+  UrlService = 3,  // "rosservice://"
+  UrlTopic = 4,    // "rostopic://"
+  Colon = 5,       // ":"
+  Node = 6,        // "__node" or "__name"
+  Ns = 7,          // "__ns"
+  Separator = 8,   // ":="
+  Backref1 = 9,    // "\1" .. "\9" are 9 .. 17
   Backref9 = 17,
-  Token = 18,        // a name part: letter or '_' first, no "__" inside
-  ForwardSlash = 19, // "/"
-  WildOne = 20,      // "*"
-  WildMulti = 21,    // "**"
-  Dot = 22,          // "."
+  Token = 18,         // a name part: letter or '_' first, no "__" inside
+  ForwardSlash = 19,  // "/"
+  WildOne = 20,       // "*"
+  WildMulti = 21,     // "**"
+  Dot = 22,           // "."
 };
 
 struct LexemeMatch
@@ -53,7 +53,10 @@ struct ErrorSlot
   {
     error = RclErrorState{rclcpp::exceptions::RCL_RET_ERROR, std::move(message), {file, line}};
   }
-  void reset() {error.reset();}
+  void reset()
+  {
+    error.reset();
+  }
   // "<message>, at <file>:<line>", or "error not set".
   std::string formatted() const;
 };
@@ -80,9 +83,18 @@ public:
   // returns kRetWrongLexeme.
   rcl_ret_t expect(Lexeme type, std::string_view * text = nullptr);
 
-  std::size_t index() const {return index_;}
-  std::string_view remaining() const {return text_.substr(index_);}
-  std::string_view text() const {return text_;}
+  std::size_t index() const
+  {
+    return index_;
+  }
+  std::string_view remaining() const
+  {
+    return text_.substr(index_);
+  }
+  std::string_view text() const
+  {
+    return text_;
+  }
 
 private:
   struct Slot

@@ -19,7 +19,13 @@ using rclcpp::exceptions::RCL_RET_ERROR;
 
 constexpr const char * kExpandFile = "./src/rcl/expand_topic_name.c";
 
-enum class ExpandFault { InvalidName, InvalidNodeName, InvalidNamespace, UnknownSubstitution };
+enum class ExpandFault
+{
+  InvalidName,
+  InvalidNodeName,
+  InvalidNamespace,
+  UnknownSubstitution
+};
 
 struct ExpandFailure
 {
@@ -91,16 +97,16 @@ std::variant<std::string, ExpandFailure> expand(
 {
   if (is_service) {
     throw rclcpp::exceptions::InvalidServiceNameError(
-            name.c_str(), violation.message, violation.index);
+      name.c_str(), violation.message, violation.index);
   }
   throw rclcpp::exceptions::InvalidTopicNameError(name.c_str(), violation.message, violation.index);
 }
 
 bool rule_applies(const RemapRule & rule, RemapKind wanted, const std::string & node_name)
 {
-  const bool kind_matches = rule.kind == wanted ||
-    (rule.kind == RemapKind::TopicOrService &&
-    (wanted == RemapKind::Topic || wanted == RemapKind::Service));
+  const bool kind_matches =
+    rule.kind == wanted || (rule.kind == RemapKind::TopicOrService &&
+                            (wanted == RemapKind::Topic || wanted == RemapKind::Service));
   return kind_matches && (rule.node_name.empty() || rule.node_name == node_name);
 }
 
@@ -123,9 +129,9 @@ const RemapRule * first_matching_rule(
       }
       const auto expanded_match = expand(rule.match, node_name, namespace_);
       if (const auto * failure = std::get_if<ExpandFailure>(&expanded_match)) {
-        if (failure->fault == ExpandFault::InvalidNodeName ||
-          failure->fault == ExpandFault::InvalidNamespace)
-        {
+        if (
+          failure->fault == ExpandFault::InvalidNodeName ||
+          failure->fault == ExpandFault::InvalidNamespace) {
           throw_rcl_error(failure->error, "could not resolve name");
         }
         continue;
@@ -146,7 +152,7 @@ NodeNames resolve_node_names(
 {
   if (const auto violation = validate_node_name(node_name)) {
     throw rclcpp::exceptions::InvalidNodeNameError(
-            node_name.c_str(), violation->message, violation->index);
+      node_name.c_str(), violation->message, violation->index);
   }
   std::string absolute_namespace =
     namespace_.empty() ? "/" : (namespace_[0] == '/' ? namespace_ : "/" + namespace_);
@@ -154,27 +160,27 @@ NodeNames resolve_node_names(
     // Reported against the namespace as the user wrote it.
     if (const auto violation = validate_namespace(namespace_)) {
       throw rclcpp::exceptions::InvalidNamespaceError(
-              namespace_.c_str(), violation->message, violation->index);
+        namespace_.c_str(), violation->message, violation->index);
     }
     throw std::runtime_error("valid rmw node namespace but invalid rcl node namespace");
   }
 
   NodeNames names;
   names.name = node_name;
-  if (const RemapRule * rule = first_matching_rule(
-      local_arguments, global_arguments, RemapKind::NodeName, node_name, {}, nullptr))
-  {
+  if (
+    const RemapRule * rule = first_matching_rule(
+      local_arguments, global_arguments, RemapKind::NodeName, node_name, {}, nullptr)) {
     names.name = rule->replacement;
   }
   names.namespace_ = absolute_namespace;
   // __ns rules scoped to a node name see the remapped name.
-  if (const RemapRule * rule = first_matching_rule(
-      local_arguments, global_arguments, RemapKind::Namespace, names.name, {}, nullptr))
-  {
+  if (
+    const RemapRule * rule = first_matching_rule(
+      local_arguments, global_arguments, RemapKind::Namespace, names.name, {}, nullptr)) {
     names.namespace_ = rule->replacement;
   }
-  names.fully_qualified_name = names.namespace_ +
-    (names.namespace_.back() == '/' ? "" : "/") + names.name;
+  names.fully_qualified_name =
+    names.namespace_ + (names.namespace_.back() == '/' ? "" : "/") + names.name;
   if (names.namespace_ == "/") {
     names.logger_name = names.name;
   } else {
@@ -199,13 +205,13 @@ std::string expand_topic_or_service_name(
       case ExpandFault::InvalidNodeName:
         if (const auto violation = validate_node_name(node_name)) {
           throw rclcpp::exceptions::InvalidNodeNameError(
-                  node_name.c_str(), violation->message, violation->index);
+            node_name.c_str(), violation->message, violation->index);
         }
         throw std::runtime_error("invalid rcl node name but valid rmw node name");
       case ExpandFault::InvalidNamespace:
         if (const auto violation = validate_namespace(namespace_)) {
           throw rclcpp::exceptions::InvalidNamespaceError(
-                  namespace_.c_str(), violation->message, violation->index);
+            namespace_.c_str(), violation->message, violation->index);
         }
         throw std::runtime_error("invalid rcl namespace but valid rmw namespace");
     }
@@ -218,24 +224,23 @@ std::string expand_topic_or_service_name(
 }
 
 std::string resolve_topic_name(
-  const std::string & name, const NodeNames & node,
-  const ParsedArguments * local_arguments, const ParsedArguments * global_arguments,
-  bool is_service, const std::string & failure_prefix)
+  const std::string & name, const NodeNames & node, const ParsedArguments * local_arguments,
+  const ParsedArguments * global_arguments, bool is_service, const std::string & failure_prefix)
 {
   const auto expanded = expand(name, node.name, node.namespace_);
   if (const auto * failure = std::get_if<ExpandFailure>(&expanded)) {
-    if (failure->fault == ExpandFault::InvalidName ||
-      failure->fault == ExpandFault::UnknownSubstitution)
-    {
+    if (
+      failure->fault == ExpandFault::InvalidName ||
+      failure->fault == ExpandFault::UnknownSubstitution) {
       expand_topic_or_service_name(name, node.name, node.namespace_, is_service);
     }
     throw_rcl_error(failure->error, failure_prefix);
   }
   std::string resolved = std::get<std::string>(expanded);
-  if (const RemapRule * rule = first_matching_rule(
+  if (
+    const RemapRule * rule = first_matching_rule(
       local_arguments, global_arguments, is_service ? RemapKind::Service : RemapKind::Topic,
-      node.name, node.namespace_, &resolved))
-  {
+      node.name, node.namespace_, &resolved)) {
     const auto replacement = expand(rule->replacement, node.name, node.namespace_);
     if (const auto * failure = std::get_if<ExpandFailure>(&replacement)) {
       throw_rcl_error(failure->error, failure_prefix);
@@ -247,8 +252,9 @@ std::string resolve_topic_name(
     expand_topic_or_service_name(name, node.name, node.namespace_, is_service);
     // Only a remap made it invalid: report what was wrong with the result.
     throw_rcl_error(
-      {rclcpp::exceptions::RCL_RET_TOPIC_NAME_INVALID, violation->message,
-        {"./src/rcl/node_resolve_name.c", 102}},
+      {rclcpp::exceptions::RCL_RET_TOPIC_NAME_INVALID,
+       violation->message,
+       {"./src/rcl/node_resolve_name.c", 102}},
       failure_prefix);
   }
   return resolved;

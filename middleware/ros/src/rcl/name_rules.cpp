@@ -17,7 +17,10 @@ bool is_alnum(char c)
 {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
-bool is_digit(char c) {return c >= '0' && c <= '9';}
+bool is_digit(char c)
+{
+  return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -47,7 +50,13 @@ namespace
 // The fully-expanded-name rules; namespaces share them with their own texts.
 enum class FullNameFault
 {
-  Empty, NotAbsolute, EndsWithSlash, BadCharacter, RepeatedSlash, TokenStartsWithNumber, TooLong
+  Empty,
+  NotAbsolute,
+  EndsWithSlash,
+  BadCharacter,
+  RepeatedSlash,
+  TokenStartsWithNumber,
+  TooLong
 };
 
 struct FullNameResult
@@ -131,11 +140,9 @@ std::optional<NameViolation> validate_namespace(std::string_view namespace_)
       case FullNameFault::Empty:
         return NameViolation{"namespace must not be empty", result->index};
       case FullNameFault::NotAbsolute:
-        return NameViolation{
-          "namespace must be absolute, it must lead with a '/'", result->index};
+        return NameViolation{"namespace must be absolute, it must lead with a '/'", result->index};
       case FullNameFault::EndsWithSlash:
-        return NameViolation{
-          "namespace must not end with a '/', unless only a '/'", result->index};
+        return NameViolation{"namespace must not end with a '/', unless only a '/'", result->index};
       case FullNameFault::BadCharacter:
         return NameViolation{
           "namespace must not contain characters other than alphanumerics, '_', or '/'",

@@ -60,8 +60,8 @@ std::string expand_topic_or_service_name(
 // does; other failures throw RCLError with `failure_prefix` ("could not
 // create publisher" / "could not create subscription").
 std::string resolve_topic_name(
-  const std::string & name, const NodeNames & node,
-  const ParsedArguments * local_arguments, const ParsedArguments * global_arguments,
-  bool is_service = false, const std::string & failure_prefix = "could not create publisher");
+  const std::string & name, const NodeNames & node, const ParsedArguments * local_arguments,
+  const ParsedArguments * global_arguments, bool is_service = false,
+  const std::string & failure_prefix = "could not create publisher");
 
 }  // namespace qz_rcl

@@ -24,11 +24,11 @@ enum class DiscoveryRange
 struct RclContext
 {
   ParsedArguments global_arguments;
-  std::size_t domain_id = 0;           // ROS_DOMAIN_ID or InitOptions
+  std::size_t domain_id = 0;  // ROS_DOMAIN_ID or InitOptions
   DiscoveryRange discovery_range = DiscoveryRange::Subnet;
   std::vector<std::string> static_peers;
   std::string enclave = "/";
-  std::uint64_t instance_id = 0;       // differs for every init of the process
+  std::uint64_t instance_id = 0;  // differs for every init of the process
 };
 
 }  // namespace qz_rcl

@@ -21,8 +21,7 @@ void warn_rcl(const std::string & message)
 bool is_backreference(Lexeme lexeme)
 {
   const int value = static_cast<int>(lexeme);
-  return value >= static_cast<int>(Lexeme::Backref1) &&
-         value <= static_cast<int>(Lexeme::Backref9);
+  return value >= static_cast<int>(Lexeme::Backref1) && value <= static_cast<int>(Lexeme::Backref9);
 }
 
 // "<node>:" in front of a rule.
@@ -44,8 +43,7 @@ rcl_ret_t parse_node_name_prefix(LexerLookahead & lex, std::string & node_name)
 class RemapParser
 {
 public:
-  RemapParser(std::string_view text, ErrorSlot & errors)
-  : lex_(text, errors), errors_(errors) {}
+  RemapParser(std::string_view text, ErrorSlot & errors) : lex_(text, errors), errors_(errors) {}
 
   rcl_ret_t parse(RemapRule & rule)
   {

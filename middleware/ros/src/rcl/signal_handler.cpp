@@ -49,9 +49,9 @@ public:
       return true;
     }
     const bool want_sigint = options == rclcpp::SignalHandlerOptions::All ||
-      options == rclcpp::SignalHandlerOptions::SigInt;
+                             options == rclcpp::SignalHandlerOptions::SigInt;
     const bool want_sigterm = options == rclcpp::SignalHandlerOptions::All ||
-      options == rclcpp::SignalHandlerOptions::SigTerm;
+                              options == rclcpp::SignalHandlerOptions::SigTerm;
     installed_.store(true);
     start_thread_with_signals_blocked();
     try {
@@ -82,7 +82,10 @@ public:
     return true;
   }
 
-  bool installed() const {return installed_.load();}
+  bool installed() const
+  {
+    return installed_.load();
+  }
 
   rclcpp::SignalHandlerOptions options() const
   {
@@ -110,7 +113,8 @@ private:
       if (old.sa_sigaction != nullptr) {
         old.sa_sigaction(signum, info, context);
       }
-    } else if (old.sa_handler != SIG_DFL && old.sa_handler != SIG_IGN && old.sa_handler != nullptr) {
+    } else if (
+      old.sa_handler != SIG_DFL && old.sa_handler != SIG_IGN && old.sa_handler != nullptr) {
       old.sa_handler(signum);
     }
     // Only async-signal-safe work here: record and wake the handler thread.
@@ -121,15 +125,16 @@ private:
 
   void set_handler(int signum, struct sigaction * old)
   {
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_sigaction = &SignalHandler::on_signal;
     action.sa_flags = SA_SIGINFO;
     ::sigemptyset(&action.sa_mask);
     if (::sigaction(signum, &action, old) != 0) {
       const int error = errno;
       throw std::runtime_error(
-              "Failed to set signal handler (" + std::to_string(error) + "): " +
-              std::strerror(error));
+        "Failed to set signal handler (" + std::to_string(error) + "): " + std::strerror(error));
     }
   }
 
@@ -144,7 +149,7 @@ private:
     ::sigaddset(&blocked, SIGTERM);
     sigset_t previous;
     ::pthread_sigmask(SIG_BLOCK, &blocked, &previous);
-    thread_ = std::thread([this] {run_deferred_handler();});
+    thread_ = std::thread([this] { run_deferred_handler(); });
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   }
 
@@ -191,9 +196,9 @@ private:
   static void log_signal(int signum)
   {
     // Lyrical names the signal number; current Jazzy releases cannot.
-    const std::string message = kDistroIsLyrical ?
-      "signal_handler(signum=" + std::to_string(signum) + ")" :
-      std::string("signal_handler(SIGINT/SIGTERM)");
+    const std::string message = kDistroIsLyrical
+                                  ? "signal_handler(signum=" + std::to_string(signum) + ")"
+                                  : std::string("signal_handler(SIGINT/SIGTERM)");
     const LogRecordLocation location{__func__, __FILE__, __LINE__};
     log_message(&location, LogSeverity::Info, "rclcpp", message);
   }
@@ -203,8 +208,12 @@ private:
   std::atomic<bool> signal_pending_{false};
   std::atomic<int> last_signal_{0};
   rclcpp::SignalHandlerOptions options_ = rclcpp::SignalHandlerOptions::None;
-  struct sigaction old_sigint_{};
-  struct sigaction old_sigterm_{};
+  struct sigaction old_sigint_
+  {
+  };
+  struct sigaction old_sigterm_
+  {
+  };
   bool sigint_installed_ = false;
   bool sigterm_installed_ = false;
   sem_t semaphore_{};

@@ -13,13 +13,15 @@ constexpr std::int64_t kNanosecondsPerSecond = 1000000000;
 
 Duration::Duration(std::int32_t seconds, std::uint32_t nanoseconds)
 : nanoseconds_(static_cast<std::int64_t>(seconds) * kNanosecondsPerSecond + nanoseconds)
-{}
+{
+}
 
 Duration::Duration(std::chrono::nanoseconds nanoseconds) : nanoseconds_(nanoseconds.count()) {}
 
 Duration::Duration(const builtin_interfaces::msg::Duration & duration_msg)
 : Duration(duration_msg.sec, duration_msg.nanosec)
-{}
+{
+}
 
 Duration Duration::from_seconds(double seconds)
 {
@@ -39,8 +41,11 @@ Duration Duration::max()
 Duration::operator builtin_interfaces::msg::Duration() const
 {
   builtin_interfaces::msg::Duration message;
-  constexpr std::int64_t kMin = static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min()) * kNanosecondsPerSecond;
-  constexpr std::int64_t kMax = static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) * kNanosecondsPerSecond + 999999999;
+  constexpr std::int64_t kMin =
+    static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min()) * kNanosecondsPerSecond;
+  constexpr std::int64_t kMax =
+    static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) * kNanosecondsPerSecond +
+    999999999;
   if (nanoseconds_ <= kMin) {
     message.sec = std::numeric_limits<std::int32_t>::min();
     message.nanosec = 0;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "rclcpp/detail/node_core.hpp"
-#include "rclcpp/spin_guard.hpp"
 #include "executor/wake_signal.hpp"
 #include "rcl/rcl.hpp"
+#include "rclcpp/detail/node_core.hpp"
 #include "rclcpp/node.hpp"
+#include "rclcpp/spin_guard.hpp"
 
 namespace rclcpp
 {
@@ -46,8 +46,9 @@ void Executor::add_node(node_interfaces::NodeBaseInterface::SharedPtr node, bool
     std::lock_guard<std::mutex> lock(state_->mutex);
     for (const auto & known : state_->nodes) {
       if (known.lock() == node) {
-        throw std::runtime_error("Node '" + std::string(node->get_fully_qualified_name()) +
-                                 "' has already been added to an executor.");
+        throw std::runtime_error(
+          "Node '" + std::string(node->get_fully_qualified_name()) +
+          "' has already been added to an executor.");
       }
     }
     state_->nodes.push_back(node);
@@ -70,12 +71,14 @@ void Executor::remove_node(node_interfaces::NodeBaseInterface::SharedPtr node, b
   {
     std::lock_guard<std::mutex> lock(state_->mutex);
     auto & nodes = state_->nodes;
-    nodes.erase(std::remove_if(nodes.begin(), nodes.end(),
-                               [&node](const auto & known) {
-                                 auto live = known.lock();
-                                 return !live || live == node;
-                               }),
-                nodes.end());
+    nodes.erase(
+      std::remove_if(
+        nodes.begin(), nodes.end(),
+        [&node](const auto & known) {
+          auto live = known.lock();
+          return !live || live == node;
+        }),
+      nodes.end());
   }
   if (notify) {
     qz_executor::WakeSignal::instance().notify();

@@ -92,12 +92,12 @@ void log_string(
   if (name == nullptr) {
     return;
   }
-  const qz_rcl::LogRecordLocation record_location = location ?
-    qz_rcl::LogRecordLocation{location->function_name, location->file_name,
-    location->line_number} :
-    qz_rcl::LogRecordLocation{"", "", 0};
-  qz_rcl::log_message(
-    &record_location, static_cast<qz_rcl::LogSeverity>(severity), name, message);
+  const qz_rcl::LogRecordLocation record_location =
+    location
+      ? qz_rcl::
+          LogRecordLocation{location->function_name, location->file_name, location->line_number}
+      : qz_rcl::LogRecordLocation{"", "", 0};
+  qz_rcl::log_message(&record_location, static_cast<qz_rcl::LogSeverity>(severity), name, message);
 }
 
 }  // namespace logging_detail

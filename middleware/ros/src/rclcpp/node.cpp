@@ -1,9 +1,9 @@
 #include "rclcpp/node.hpp"
 
+#include "rcl/rcl.hpp"
 #include "rclcpp/detail/node_core.hpp"
 #include "rclcpp/detail/publisher_core.hpp"
 #include "rclcpp/detail/subscription_core.hpp"
-#include "rcl/rcl.hpp"
 
 namespace rclcpp
 {
@@ -19,14 +19,21 @@ std::shared_ptr<Context> context_of(const NodeOptions & options)
 
 }  // namespace
 
-Node::Node(const std::string & node_name, const NodeOptions & options) : Node(node_name, "", options) {}
+Node::Node(const std::string & node_name, const NodeOptions & options)
+: Node(node_name, "", options)
+{
+}
 
-Node::Node(const std::string & node_name, const std::string & namespace_, const NodeOptions & options)
+Node::Node(
+  const std::string & node_name, const std::string & namespace_, const NodeOptions & options)
 : options_(options),
-  node_base_(std::make_shared<node_interfaces::NodeBaseInterface>(std::make_shared<detail::NodeCore>(
-    context_of(options), node_name, namespace_, options.arguments(), options.use_global_arguments()))),
+  node_base_(
+    std::make_shared<node_interfaces::NodeBaseInterface>(std::make_shared<detail::NodeCore>(
+      context_of(options), node_name, namespace_, options.arguments(),
+      options.use_global_arguments()))),
   clock_(std::make_shared<Clock>(RCL_ROS_TIME))
-{}
+{
+}
 
 Node::~Node() = default;
 

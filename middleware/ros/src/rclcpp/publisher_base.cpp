@@ -5,7 +5,9 @@
 namespace rclcpp
 {
 
-PublisherBase::PublisherBase(std::shared_ptr<detail::PublisherCore> core) : core_(std::move(core)) {}
+PublisherBase::PublisherBase(std::shared_ptr<detail::PublisherCore> core) : core_(std::move(core))
+{
+}
 
 PublisherBase::~PublisherBase() = default;
 

@@ -21,7 +21,8 @@ void warn_zero_depth_once(std::once_flag & flag, const char * message)
 
 QoSInitialization::QoSInitialization(HistoryPolicy history_policy_arg, std::size_t depth_arg)
 : history_policy(history_policy_arg), depth(depth_arg)
-{}
+{
+}
 
 KeepAll::KeepAll() : QoSInitialization(HistoryPolicy::KeepAll, 0) {}
 
@@ -38,7 +39,8 @@ KeepLast::KeepLast(std::size_t depth) : QoSInitialization(HistoryPolicy::KeepLas
 
 QoS::QoS(const QoSInitialization & qos_initialization)
 : history_(qos_initialization.history_policy), depth_(qos_initialization.depth)
-{}
+{
+}
 
 QoS::QoS(std::size_t history_depth) : QoS(KeepLast(history_depth)) {}
 
@@ -148,7 +150,8 @@ SensorDataQoS::SensorDataQoS(const QoSInitialization & qos_initialization) : QoS
   durability_volatile();
 }
 
-SystemDefaultsQoS::SystemDefaultsQoS(const QoSInitialization & qos_initialization) : QoS(qos_initialization)
+SystemDefaultsQoS::SystemDefaultsQoS(const QoSInitialization & qos_initialization)
+: QoS(qos_initialization)
 {
   reliability(ReliabilityPolicy::SystemDefault);
   durability(DurabilityPolicy::SystemDefault);

@@ -19,7 +19,10 @@ public:
       throw std::runtime_error("spin() called while already spinning");
     }
   }
-  ~SpinGuard() { spinning_.store(false); }
+  ~SpinGuard()
+  {
+    spinning_.store(false);
+  }
   SpinGuard(const SpinGuard &) = delete;
   SpinGuard & operator=(const SpinGuard &) = delete;
 

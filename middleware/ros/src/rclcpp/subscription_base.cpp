@@ -5,7 +5,10 @@
 namespace rclcpp
 {
 
-SubscriptionBase::SubscriptionBase(std::shared_ptr<detail::SubscriptionCore> core) : core_(std::move(core)) {}
+SubscriptionBase::SubscriptionBase(std::shared_ptr<detail::SubscriptionCore> core)
+: core_(std::move(core))
+{
+}
 
 SubscriptionBase::~SubscriptionBase() = default;
 

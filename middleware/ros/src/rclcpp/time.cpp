@@ -33,11 +33,13 @@ Time::Time(std::int32_t seconds, std::uint32_t nanoseconds, rcl_clock_type_t clo
 
 Time::Time(std::int64_t nanoseconds, rcl_clock_type_t clock_type)
 : nanoseconds_(nanoseconds), clock_type_(clock_type)
-{}
+{
+}
 
 Time::Time(const builtin_interfaces::msg::Time & time_msg, rcl_clock_type_t clock_type)
 : Time(time_msg.sec, time_msg.nanosec, clock_type)
-{}
+{
+}
 
 Time Time::max(rcl_clock_type_t clock_type)
 {
@@ -100,8 +102,8 @@ Duration Time::operator-(const Time & rhs) const
 {
   if (clock_type_ != rhs.clock_type_) {
     throw std::runtime_error(
-      "can't subtract times with different time sources [" + std::to_string(clock_type_) + " != " +
-      std::to_string(rhs.clock_type_) + "]");
+      "can't subtract times with different time sources [" + std::to_string(clock_type_) +
+      " != " + std::to_string(rhs.clock_type_) + "]");
   }
   return Duration::from_nanoseconds(nanoseconds_ - rhs.nanoseconds_);
 }

@@ -39,24 +39,28 @@ TEST(CdrLayout, KnownPayloads)
     Bytes actual;
     Bytes expected;
   } cases[] = {
-    {"String hello", serialize(hello),
-      {0x00, 0x01, 0x00, 0x00, 0x06, 0x00, 0x00, 0x00, 'h', 'e', 'l', 'l', 'o', 0x00}},
-    {"empty String", serialize(std_msgs::msg::String{}),
-      {0x00, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00}},
+    {"String hello",
+     serialize(hello),
+     {0x00, 0x01, 0x00, 0x00, 0x06, 0x00, 0x00, 0x00, 'h', 'e', 'l', 'l', 'o', 0x00}},
+    {"empty String",
+     serialize(std_msgs::msg::String{}),
+     {0x00, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00}},
     {"Empty", serialize(std_msgs::msg::Empty{}), {0x00, 0x01, 0x00, 0x00, 0x00}},
     {"Bool true", serialize(yes), {0x00, 0x01, 0x00, 0x00, 0x01}},
-    {"Float64 1.0", serialize(one),
-      {0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x3F}},
-    {"Header", serialize(header),
-      {0x00, 0x01, 0x00, 0x00, 0xFE, 0xFF, 0xFF, 0xFF, 0x04, 0x03, 0x02, 0x01,
-        0x03, 0x00, 0x00, 0x00, 'a', 'b', 0x00}},
+    {"Float64 1.0",
+     serialize(one),
+     {0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x3F}},
+    {"Header",
+     serialize(header),
+     {0x00, 0x01, 0x00, 0x00, 0xFE, 0xFF, 0xFF, 0xFF, 0x04, 0x03, 0x02, 0x01, 0x03, 0x00, 0x00,
+      0x00, 'a', 'b', 0x00}},
   };
   for (const auto & c : cases) {
     EXPECT_EQ(c.actual, c.expected) << c.what;
   }
 }
 
-template<typename T>
+template <typename T>
 std::size_t body_size(const T & message)
 {
   return serialize(message).size() - 4;
@@ -165,12 +169,12 @@ struct EveryKind
 
 namespace rosidl_typesupport_qz::cdr
 {
-template<>
+template <>
 struct MessageDescriptor<Inner>
 {
   static constexpr auto fields = std::make_tuple(field("a", &Inner::a), field("b", &Inner::b));
 };
-template<>
+template <>
 struct MessageDescriptor<EveryKind>
 {
   using M = EveryKind;
@@ -186,7 +190,7 @@ namespace
 
 namespace cdr = rosidl_typesupport_qz::cdr;
 
-template<typename T>
+template <typename T>
 T at(const Bytes & payload, std::size_t body_offset)
 {
   T value;
@@ -241,8 +245,8 @@ TEST(CdrLayout, AlignsEveryKindOfMemberFromTheEndOfTheHeader)
 // same message.
 TEST(CdrLayout, DecodesBigEndianPayloads)
 {
-  const Bytes header_be = {0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFE, 0x01, 0x02, 0x03, 0x04,
-    0x00, 0x00, 0x00, 0x03, 'a', 'b', 0x00};
+  const Bytes header_be = {0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFE, 0x01, 0x02,
+                           0x03, 0x04, 0x00, 0x00, 0x00, 0x03, 'a',  'b',  0x00};
   std_msgs::msg::Header header;
   ASSERT_TRUE(deserialize(header_be, header));
   EXPECT_EQ(header.stamp.sec, -2);
@@ -250,16 +254,17 @@ TEST(CdrLayout, DecodesBigEndianPayloads)
   EXPECT_EQ(header.frame_id, "ab");
 
   // Sequence of float32 and fixed array of float64 take the block path.
-  const Bytes point_be = {0x00, 0x00, 0x00, 0x00,
-    0x3F, 0xF0, 0, 0, 0, 0, 0, 0, 0x40, 0x00, 0, 0, 0, 0, 0, 0, 0xC0, 0x08, 0, 0, 0, 0, 0, 0};
+  const Bytes point_be = {0x00, 0x00, 0x00, 0x00, 0x3F, 0xF0, 0,    0,    0, 0, 0, 0, 0x40, 0x00,
+                          0,    0,    0,    0,    0,    0,    0xC0, 0x08, 0, 0, 0, 0, 0,    0};
   geometry_msgs::msg::Point point;
   ASSERT_TRUE(deserialize(point_be, point));
   EXPECT_EQ(point, (geometry_msgs::msg::Point{1.0, 2.0, -3.0}));
 
   trajectory_msgs::msg::JointTrajectoryPoint trajectory;
-  const Bytes trajectory_be = {0x00, 0x00, 0x00, 0x00,
-    0x00, 0x00, 0x00, 0x02, 0, 0, 0, 0, 0x3F, 0xF0, 0, 0, 0, 0, 0, 0, 0x40, 0x00, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x06};
+  const Bytes trajectory_be = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0,    0, 0, 0, 0x3F,
+                               0xF0, 0,    0,    0,    0,    0,    0,    0x40, 0x00, 0, 0, 0, 0,
+                               0,    0,    0,    0,    0,    0,    0,    0,    0,    0, 0, 0, 0,
+                               0,    0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x06};
   ASSERT_TRUE(deserialize(trajectory_be, trajectory));
   EXPECT_EQ(trajectory.positions, (std::vector<double>{1.0, 2.0}));
   EXPECT_TRUE(trajectory.effort.empty());

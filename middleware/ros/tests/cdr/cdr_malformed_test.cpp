@@ -16,7 +16,7 @@ using qz_ros_test::Bytes;
 using qz_ros_test::deserialize;
 using rosidl_typesupport_qz::get_message_type_support;
 
-template<typename T>
+template <typename T>
 bool deserialize(const Bytes & bytes)
 {
   T message;
@@ -25,7 +25,8 @@ bool deserialize(const Bytes & bytes)
 
 Bytes le32(std::uint32_t v)
 {
-  return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+  return {
+    static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
     static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
 }
 
@@ -85,7 +86,8 @@ TEST(CdrMalformed, Strings)
     {"length cut short", {0x05, 0x00}, false, ""},
     {"exact", cat({le32(3), {'h', 'i', 0x00}}), true, "hi"},
     // Bytes are kept as sent, an inner NUL included.
-    {"NUL inside, terminated", cat({le32(4), {'a', 0x00, 'b', 0x00}}), true, std::string("a\0b", 3)},
+    {"NUL inside, terminated", cat({le32(4), {'a', 0x00, 'b', 0x00}}), true,
+     std::string("a\0b", 3)},
   };
   for (const auto & c : cases) {
     std_msgs::msg::String message;
@@ -120,8 +122,7 @@ TEST(CdrMalformed, SequenceCountsBeyondTheInput)
     {"string count max", cat({header, pad3, le32(0xFFFFFFFFu), le32(1), {0x00}})},
     {"string count one too many", cat({header, pad3, le32(2), le32(1), {0x00}})},
     {"double count max", cat({header, pad3, le32(0), le32(0x7FFFFFFFu), Bytes(8, 0)})},
-    {"double count one too many",
-      cat({header, pad3, le32(0), le32(2), Bytes(4, 0), Bytes(8, 0)})},
+    {"double count one too many", cat({header, pad3, le32(0), le32(2), Bytes(4, 0), Bytes(8, 0)})},
   };
   for (const auto & c : cases) {
     EXPECT_FALSE(deserialize<sensor_msgs::msg::JointState>(cat({kLe, c.body}))) << c.what;
@@ -130,15 +131,37 @@ TEST(CdrMalformed, SequenceCountsBeyondTheInput)
   // Nested sequences: a ParticipantEntitiesInfo claiming 2^32-1 nodes, and a
   // node claiming 2^32-1 reader gids.
   const Bytes gid(16, 0xAB);
-  EXPECT_FALSE(deserialize<rmw_dds_common::msg::ParticipantEntitiesInfo>(
-      cat({kLe, gid, le32(0xFFFFFFFFu)})));
-  EXPECT_FALSE(deserialize<rmw_dds_common::msg::ParticipantEntitiesInfo>(
-      cat({kLe, gid, le32(1), le32(2), {'/', 0x00}, Bytes(2, 0), le32(2), {'n', 0x00},
-          Bytes(2, 0), le32(0xFFFFFFFFu), gid})));
+  EXPECT_FALSE(
+    deserialize<rmw_dds_common::msg::ParticipantEntitiesInfo>(cat({kLe, gid, le32(0xFFFFFFFFu)})));
+  EXPECT_FALSE(deserialize<rmw_dds_common::msg::ParticipantEntitiesInfo>(cat(
+    {kLe,
+     gid,
+     le32(1),
+     le32(2),
+     {'/', 0x00},
+     Bytes(2, 0),
+     le32(2),
+     {'n', 0x00},
+     Bytes(2, 0),
+     le32(0xFFFFFFFFu),
+     gid})));
   // The same node with honest counts decodes.
   rmw_dds_common::msg::ParticipantEntitiesInfo info;
-  ASSERT_TRUE(deserialize(cat({kLe, gid, le32(1), le32(2), {'/', 0x00}, Bytes(2, 0), le32(2),
-      {'n', 0x00}, Bytes(2, 0), le32(1), gid, le32(0)}), info));
+  ASSERT_TRUE(deserialize(
+    cat(
+      {kLe,
+       gid,
+       le32(1),
+       le32(2),
+       {'/', 0x00},
+       Bytes(2, 0),
+       le32(2),
+       {'n', 0x00},
+       Bytes(2, 0),
+       le32(1),
+       gid,
+       le32(0)}),
+    info));
   ASSERT_EQ(info.node_entities_info_seq.size(), 1u);
   EXPECT_EQ(info.node_entities_info_seq[0].node_namespace, "/");
   EXPECT_EQ(info.node_entities_info_seq[0].node_name, "n");

@@ -16,8 +16,10 @@ namespace
 using rosidl_typesupport_qz::get_message_type_support;
 using rosidl_typesupport_qz::MessageTypeSupport;
 
-template<typename T>
-class TypeSupportTest : public ::testing::Test {};
+template <typename T>
+class TypeSupportTest : public ::testing::Test
+{
+};
 
 TYPED_TEST_SUITE(TypeSupportTest, qz_ros_test::AllMessageTypes);
 

@@ -16,10 +16,9 @@ namespace qz_ros_test
 class SampleFiller
 {
 public:
-  explicit SampleFiller(std::uint32_t seed)
-  : next_(seed) {}
+  explicit SampleFiller(std::uint32_t seed) : next_(seed) {}
 
-  template<typename T>
+  template <typename T>
   void fill(T & value)
   {
     namespace cdr = rosidl_typesupport_qz::cdr;
@@ -30,7 +29,8 @@ public:
       value = static_cast<T>(n) * T(1.5) + T(0.125);
     } else if constexpr (std::is_integral_v<T>) {
       // Signed fields get negative values too.
-      value = static_cast<T>(std::is_signed_v<T> && n % 2 ? -static_cast<std::int64_t>(n * 37) : n * 37);
+      value =
+        static_cast<T>(std::is_signed_v<T> && n % 2 ? -static_cast<std::int64_t>(n * 37) : n * 37);
     } else if constexpr (std::is_same_v<T, std::string>) {
       value = std::to_string(n);
       value.insert(value.begin(), 's');
@@ -53,7 +53,7 @@ private:
   std::uint32_t next_;
 };
 
-template<typename T>
+template <typename T>
 T make_sample(std::uint32_t seed = 0)
 {
   T message;

@@ -11,7 +11,7 @@ namespace qz_ros_test
 
 using Bytes = std::vector<std::uint8_t>;
 
-template<typename T>
+template <typename T>
 Bytes serialize(const T & message)
 {
   Bytes out;
@@ -19,7 +19,7 @@ Bytes serialize(const T & message)
   return out;
 }
 
-template<typename T>
+template <typename T>
 bool deserialize(const Bytes & bytes, T & message)
 {
   return rosidl_typesupport_qz::get_message_type_support<T>().deserialize(

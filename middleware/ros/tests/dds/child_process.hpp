@@ -21,8 +21,8 @@ class ChildProcess
 public:
   // `extra_environment` entries ("NAME=value") are added to (and override)
   // this process's environment.
-  explicit ChildProcess(const std::vector<std::string> & argv,
-                        const std::vector<std::string> & extra_environment = {})
+  explicit ChildProcess(
+    const std::vector<std::string> & argv, const std::vector<std::string> & extra_environment = {})
   {
     int fds[2];
     if (pipe(fds) != 0) {

@@ -57,7 +57,8 @@ TEST_F(ExecutorTest, ShutdownFromAnotherThreadEndsSpin)
 {
   auto node = std::make_shared<rclcpp::Node>("stopper");
   std::atomic<bool> spinning{false};
-  auto probe = node->create_subscription<Int32>("probe", 10, [&](const Int32 &) { spinning = true; });
+  auto probe =
+    node->create_subscription<Int32>("probe", 10, [&](const Int32 &) { spinning = true; });
   auto publisher = node->create_publisher<Int32>("probe", 10);
   std::thread stopper([&] {
     // Keep poking until the spinning thread has run a callback, then stop it.
@@ -82,8 +83,9 @@ TEST_F(ExecutorTest, SpinAfterShutdownThrowsAsRclcppDoes)
   } catch (const rclcpp::exceptions::RCLError & error) {
     EXPECT_THAT(
       std::string(error.what()),
-      ::testing::StartsWith("failed to create guard condition: the given context is not valid, either rcl_init() "
-                            "was not called or rcl_shutdown() was called."));
+      ::testing::StartsWith(
+        "failed to create guard condition: the given context is not valid, either rcl_init() "
+        "was not called or rcl_shutdown() was called."));
   }
 }
 
@@ -149,7 +151,8 @@ TEST_F(ExecutorTest, SubscriptionFoundEmptyStillReceivesLaterSamples)
   rclcpp::executors::SingleThreadedExecutor executor;
   executor.add_node(node);
   int received = 0;
-  auto subscription = node->create_subscription<Int32>("late_data", 10, [&](const Int32 &) { ++received; });
+  auto subscription =
+    node->create_subscription<Int32>("late_data", 10, [&](const Int32 &) { ++received; });
   auto publisher = node->create_publisher<Int32>("late_data", 10);
   for (int i = 0; i < 3; ++i) {
     executor.spin_some();  // takes nothing yet

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include <fastdds/rtps/transport/UDPv4TransportDescriptor.h>
 #include <fastdds/dds/domain/DomainParticipant.hpp>
 #include <fastdds/dds/domain/DomainParticipantFactory.hpp>
 #include <fastdds/dds/domain/DomainParticipantListener.hpp>
 #include <fastdds/dds/subscriber/DataReader.hpp>
 #include <fastdds/dds/subscriber/SampleInfo.hpp>
 #include <fastdds/dds/subscriber/Subscriber.hpp>
-#include <fastdds/rtps/transport/UDPv4TransportDescriptor.h>
 
 #include "fastdds_ros_type.hpp"
 #include "rclcpp/detail/node_core.hpp"
@@ -71,12 +71,14 @@ public:
   {
     dds::DomainParticipantQos qos;
     qos.transport().use_builtin_transports = false;
-    qos.transport().user_transports.push_back(std::make_shared<eprosima::fastdds::rtps::UDPv4TransportDescriptor>());
+    qos.transport().user_transports.push_back(
+      std::make_shared<eprosima::fastdds::rtps::UDPv4TransportDescriptor>());
     participant_ = dds::DomainParticipantFactory::get_instance()->create_participant(0, qos, this);
     dds::TypeSupport type(
       new qz_test::FastDdsRosType(rclcpp::detail::type_ops<ParticipantEntitiesInfo>()));
     type.register_type(participant_);
-    auto * topic = participant_->create_topic("ros_discovery_info", type.get_type_name(), dds::TOPIC_QOS_DEFAULT);
+    auto * topic = participant_->create_topic(
+      "ros_discovery_info", type.get_type_name(), dds::TOPIC_QOS_DEFAULT);
     dds::DataReaderQos reader_qos;
     reader_qos.reliability().kind = dds::RELIABLE_RELIABILITY_QOS;
     reader_qos.durability().kind = dds::TRANSIENT_LOCAL_DURABILITY_QOS;
@@ -119,25 +121,28 @@ public:
     return found == endpoints_.end() ? std::nullopt : std::optional(found->second);
   }
 
-  void on_participant_discovery(dds::DomainParticipant *, rtps::ParticipantDiscoveryInfo && info) override
+  void on_participant_discovery(
+    dds::DomainParticipant *, rtps::ParticipantDiscoveryInfo && info) override
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    participants_[info.info.m_guid.guidPrefix] =
-      SeenParticipant{info.info.m_participantName.to_string(), text_of(info.info.m_userData.data_vec())};
+    participants_[info.info.m_guid.guidPrefix] = SeenParticipant{
+      info.info.m_participantName.to_string(), text_of(info.info.m_userData.data_vec())};
   }
 
   void on_publisher_discovery(dds::DomainParticipant *, rtps::WriterDiscoveryInfo && info) override
   {
     std::lock_guard<std::mutex> lock(mutex_);
     endpoints_[gid_of(info.info.guid())] = SeenEndpoint{
-      info.info.topicName().to_string(), info.info.typeName().to_string(), text_of(info.info.m_qos.m_userData.data_vec())};
+      info.info.topicName().to_string(), info.info.typeName().to_string(),
+      text_of(info.info.m_qos.m_userData.data_vec())};
   }
 
   void on_subscriber_discovery(dds::DomainParticipant *, rtps::ReaderDiscoveryInfo && info) override
   {
     std::lock_guard<std::mutex> lock(mutex_);
     endpoints_[gid_of(info.info.guid())] = SeenEndpoint{
-      info.info.topicName().to_string(), info.info.typeName().to_string(), text_of(info.info.m_qos.m_userData.data_vec())};
+      info.info.topicName().to_string(), info.info.typeName().to_string(),
+      text_of(info.info.m_qos.m_userData.data_vec())};
   }
 
 private:
@@ -152,9 +157,11 @@ private:
 
 using GraphTest = qz_test::RosTest;
 
-constexpr const char * kStringHash = "RIHS01_df668c740482bbd48fb39d76a70dfd4bd59db1288021743503259e948f6b1a18";
+constexpr const char * kStringHash =
+  "RIHS01_df668c740482bbd48fb39d76a70dfd4bd59db1288021743503259e948f6b1a18";
 
-const rmw_dds_common::msg::NodeEntitiesInfo * find_node(const ParticipantEntitiesInfo & info, const std::string & name)
+const rmw_dds_common::msg::NodeEntitiesInfo * find_node(
+  const ParticipantEntitiesInfo & info, const std::string & name)
 {
   for (const auto & node : info.node_entities_info_seq) {
     if (node.node_name == name) {
@@ -184,8 +191,8 @@ TEST_F(GraphTest, PeersSeeTheNodeItsEndpointsAndTheirTypes)
   Observer observer;
   auto node = std::make_shared<rclcpp::Node>("talker", "/robot");
   auto publisher = node->create_publisher<std_msgs::msg::String>("chatter", 10);
-  auto subscription =
-    node->create_subscription<std_msgs::msg::Int32>("/commands", 10, [](const std_msgs::msg::Int32 &) {});
+  auto subscription = node->create_subscription<std_msgs::msg::Int32>(
+    "/commands", 10, [](const std_msgs::msg::Int32 &) {});
   auto helper = std::make_shared<rclcpp::Node>("helper");
   const auto prefix = participant_prefix(node);
 
@@ -197,12 +204,14 @@ TEST_F(GraphTest, PeersSeeTheNodeItsEndpointsAndTheirTypes)
       return false;
     }
     const auto * talker = find_node(*info, "talker");
-    return talker != nullptr && talker->writer_gid_seq.size() == 1 && talker->reader_gid_seq.size() == 1;
+    return talker != nullptr && talker->writer_gid_seq.size() == 1 &&
+           talker->reader_gid_seq.size() == 1;
   }));
   EXPECT_EQ(participant_prefix(helper), prefix);
   const Gid participant_gid = to_gid(info->gid);
-  EXPECT_THAT(std::vector<std::uint8_t>(participant_gid.begin() + 12, participant_gid.end()),
-              ::testing::ElementsAre(0x00, 0x00, 0x01, 0xc1));
+  EXPECT_THAT(
+    std::vector<std::uint8_t>(participant_gid.begin() + 12, participant_gid.end()),
+    ::testing::ElementsAre(0x00, 0x00, 0x01, 0xc1));
 
   const auto * talker = find_node(*info, "talker");
   EXPECT_EQ(talker->node_namespace, "/robot");
@@ -231,7 +240,8 @@ TEST_F(GraphTest, PeersSeeTheNodeItsEndpointsAndTheirTypes)
   EXPECT_THAT(reader->user_data, ::testing::MatchesRegex("typehash=RIHS01_[0-9a-f]{64};"));
 
   std::optional<SeenParticipant> seen;
-  ASSERT_TRUE(qz_test::eventually([&] { return (seen = observer.participant(prefix)).has_value(); }));
+  ASSERT_TRUE(
+    qz_test::eventually([&] { return (seen = observer.participant(prefix)).has_value(); }));
   EXPECT_EQ(seen->user_data, "enclave=/;");
   EXPECT_EQ(seen->name, "/");
 }

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include <fastdds/rtps/transport/UDPv4TransportDescriptor.h>
 #include <fastdds/dds/domain/DomainParticipant.hpp>
 #include <fastdds/dds/domain/DomainParticipantFactory.hpp>
 #include <fastdds/dds/publisher/DataWriter.hpp>
 #include <fastdds/dds/publisher/Publisher.hpp>
 #include <fastdds/dds/topic/TopicDataType.hpp>
-#include <fastdds/rtps/transport/UDPv4TransportDescriptor.h>
 
 #include "ros_fixture.hpp"
 #include "std_msgs/msg/string.hpp"
@@ -42,14 +42,26 @@ public:
     payload->length = static_cast<uint32_t>(bytes.size());
     return true;
   }
-  bool deserialize(eprosima::fastrtps::rtps::SerializedPayload_t *, void *) override { return false; }
+  bool deserialize(eprosima::fastrtps::rtps::SerializedPayload_t *, void *) override
+  {
+    return false;
+  }
   std::function<uint32_t()> getSerializedSizeProvider(void * data) override
   {
     return [data] { return static_cast<uint32_t>(static_cast<Bytes *>(data)->size()); };
   }
-  void * createData() override { return new Bytes(); }
-  void deleteData(void * data) override { delete static_cast<Bytes *>(data); }
-  bool getKey(void *, eprosima::fastrtps::rtps::InstanceHandle_t *, bool) override { return false; }
+  void * createData() override
+  {
+    return new Bytes();
+  }
+  void deleteData(void * data) override
+  {
+    delete static_cast<Bytes *>(data);
+  }
+  bool getKey(void *, eprosima::fastrtps::rtps::InstanceHandle_t *, bool) override
+  {
+    return false;
+  }
 };
 
 Bytes string_payload(const std::string & text)
@@ -75,7 +87,8 @@ TEST_F(MalformedTest, BadSamplesAreDroppedAndGoodOnesStillArrive)
 
   dds::DomainParticipantQos qos;
   qos.transport().use_builtin_transports = false;
-  qos.transport().user_transports.push_back(std::make_shared<eprosima::fastdds::rtps::UDPv4TransportDescriptor>());
+  qos.transport().user_transports.push_back(
+    std::make_shared<eprosima::fastdds::rtps::UDPv4TransportDescriptor>());
   auto * factory = dds::DomainParticipantFactory::get_instance();
   auto * participant = factory->create_participant(0, qos);
   dds::TypeSupport type(new RawStringType());
@@ -101,7 +114,9 @@ TEST_F(MalformedTest, BadSamplesAreDroppedAndGoodOnesStillArrive)
   for (auto payload : payloads) {
     ASSERT_TRUE(writer->write(&payload));
   }
-  ASSERT_EQ(writer->wait_for_acknowledgments(eprosima::fastrtps::Duration_t(10, 0)), ReturnCode_t::RETCODE_OK);
+  ASSERT_EQ(
+    writer->wait_for_acknowledgments(eprosima::fastrtps::Duration_t(10, 0)),
+    ReturnCode_t::RETCODE_OK);
 
   rclcpp::executors::SingleThreadedExecutor executor;
   executor.add_node(node);

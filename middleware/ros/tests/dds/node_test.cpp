@@ -30,21 +30,26 @@ TEST_F(NodeTest, NamesAndResolvedTopicNames)
   EXPECT_STREQ(node->get_logger().get_name(), "robot.talker");
 
   const std::vector<std::pair<std::string, std::string>> topics = {
-    {"chatter", "/robot/chatter"}, {"/chatter", "/chatter"}, {"~/state", "/robot/talker/state"},
+    {"chatter", "/robot/chatter"},
+    {"/chatter", "/chatter"},
+    {"~/state", "/robot/talker/state"},
     {"{node}/x", "/robot/talker/x"}};
   for (const auto & [given, resolved] : topics) {
     EXPECT_STREQ(node->create_publisher<Int32>(given, 10)->get_topic_name(), resolved.c_str());
-    EXPECT_STREQ(node->create_subscription<Int32>(given, 10, [](const Int32 &) {})->get_topic_name(),
-                 resolved.c_str());
+    EXPECT_STREQ(
+      node->create_subscription<Int32>(given, 10, [](const Int32 &) {})->get_topic_name(),
+      resolved.c_str());
   }
 }
 
 TEST_F(NodeTest, InvalidTopicNamesThrowRclcppsError)
 {
   auto node = std::make_shared<rclcpp::Node>("talker");
-  EXPECT_THROW(node->create_publisher<Int32>("a//b", 10), rclcpp::exceptions::InvalidTopicNameError);
-  EXPECT_THROW(node->create_subscription<Int32>("1abc", 10, [](const Int32 &) {}),
-               rclcpp::exceptions::InvalidTopicNameError);
+  EXPECT_THROW(
+    node->create_publisher<Int32>("a//b", 10), rclcpp::exceptions::InvalidTopicNameError);
+  EXPECT_THROW(
+    node->create_subscription<Int32>("1abc", 10, [](const Int32 &) {}),
+    rclcpp::exceptions::InvalidTopicNameError);
   // The node keeps working afterwards.
   EXPECT_NO_THROW(node->create_publisher<Int32>("fine", 10));
 }
@@ -57,16 +62,20 @@ TEST_F(NodeTest, OneTopicNameCannotCarryTwoTypes)
     node->create_publisher<Int32>("shared", 10);
     FAIL() << "expected an exception";
   } catch (const rclcpp::exceptions::RCLError & error) {
-    EXPECT_THAT(std::string(error.what()), ::testing::StartsWith("could not create publisher: topic 'rt/shared'"));
+    EXPECT_THAT(
+      std::string(error.what()),
+      ::testing::StartsWith("could not create publisher: topic 'rt/shared'"));
   }
   // The same type again is fine.
-  EXPECT_NO_THROW(node->create_subscription<std_msgs::msg::String>("shared", 10, [](const std_msgs::msg::String &) {}));
+  EXPECT_NO_THROW(node->create_subscription<std_msgs::msg::String>(
+    "shared", 10, [](const std_msgs::msg::String &) {}));
 }
 
 TEST_F(NodeTest, TypedPublisherIsReachedByDynamicCast)
 {
   auto node = std::make_shared<rclcpp::Node>("talker");
-  std::shared_ptr<rclcpp::PublisherBase> base = node->create_publisher<std_msgs::msg::String>("cast", 10);
+  std::shared_ptr<rclcpp::PublisherBase> base =
+    node->create_publisher<std_msgs::msg::String>("cast", 10);
   EXPECT_NE(std::dynamic_pointer_cast<rclcpp::Publisher<std_msgs::msg::String>>(base), nullptr);
   EXPECT_EQ(std::dynamic_pointer_cast<rclcpp::Publisher<std_msgs::msg::Bool>>(base), nullptr);
   std::shared_ptr<rclcpp::SubscriptionBase> sub =
@@ -82,9 +91,8 @@ TEST_F(NodeTest, EveryCallbackFormReceivesTheMessage)
   auto a = node->create_subscription<Int32>("forms", qos, [&](std::shared_ptr<Int32> m) {
     seen.push_back("shared " + std::to_string(m->data));
   });
-  auto b = node->create_subscription<Int32>("forms", qos, [&](const Int32 & m) {
-    seen.push_back("ref " + std::to_string(m.data));
-  });
+  auto b = node->create_subscription<Int32>(
+    "forms", qos, [&](const Int32 & m) { seen.push_back("ref " + std::to_string(m.data)); });
   auto c = node->create_subscription<Int32>("forms", qos, [&](std::unique_ptr<Int32> m) {
     seen.push_back("unique " + std::to_string(m->data));
   });
@@ -121,7 +129,8 @@ TEST_F(NodeTest, ReliablePublisherWaitsForAcknowledgements)
 {
   auto node = std::make_shared<rclcpp::Node>("acked");
   int received = 0;
-  auto subscription = node->create_subscription<Int32>("acked", 10, [&](const Int32 &) { ++received; });
+  auto subscription =
+    node->create_subscription<Int32>("acked", 10, [&](const Int32 &) { ++received; });
   auto publisher = node->create_publisher<Int32>("acked", 10);
   ASSERT_TRUE(qz_test::eventually([&] { return publisher->get_subscription_count() == 1; }));
   for (int i = 0; i < 5; ++i) {
@@ -150,8 +159,9 @@ TEST_F(NodeTest, NodeAfterShutdownIsRefused)
     rclcpp::Node node("late");
     FAIL() << "expected an exception";
   } catch (const rclcpp::exceptions::RCLError & error) {
-    EXPECT_THAT(std::string(error.what()),
-                ::testing::StartsWith("failed to create guard condition: the given context is not valid"));
+    EXPECT_THAT(
+      std::string(error.what()),
+      ::testing::StartsWith("failed to create guard condition: the given context is not valid"));
   }
 }
 

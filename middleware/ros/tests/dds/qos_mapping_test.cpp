@@ -165,7 +165,9 @@ TEST(EndpointQos, DurationsAreSetOnlyWhenSpecified)
   EXPECT_FALSE(dds_qget_liveliness(plain.get(), &liveliness, &duration));
 
   rclcpp::QoS qos(1);
-  qos.deadline(1500ms).lifespan(10s).liveliness(rclcpp::LivelinessPolicy::ManualByTopic)
+  qos.deadline(1500ms)
+    .lifespan(10s)
+    .liveliness(rclcpp::LivelinessPolicy::ManualByTopic)
     .liveliness_lease_duration(3s);
   const auto writer = qz_dds::writer_qos(qos, nullptr);
   ASSERT_TRUE(dds_qget_deadline(writer.get(), &duration));
@@ -185,7 +187,8 @@ TEST(EndpointQos, DurationsAreSetOnlyWhenSpecified)
 
 TEST(EndpointQos, DepthBeyondDdsRangeIsRejected)
 {
-  EXPECT_THROW(qz_dds::writer_qos(rclcpp::QoS(std::size_t{1} << 31), nullptr), std::invalid_argument);
+  EXPECT_THROW(
+    qz_dds::writer_qos(rclcpp::QoS(std::size_t{1} << 31), nullptr), std::invalid_argument);
   EXPECT_NO_THROW(qz_dds::writer_qos(rclcpp::QoS((std::size_t{1} << 31) - 1), nullptr));
 }
 

@@ -21,11 +21,15 @@ protected:
     const char * argv[] = {"qz_ros_dds_test"};
     rclcpp::init(1, argv);
   }
-  void TearDown() override { rclcpp::shutdown(); }
+  void TearDown() override
+  {
+    rclcpp::shutdown();
+  }
 };
 
-inline bool eventually(const std::function<bool()> & condition,
-                       std::chrono::milliseconds limit = std::chrono::seconds(15))
+inline bool eventually(
+  const std::function<bool()> & condition,
+  std::chrono::milliseconds limit = std::chrono::seconds(15))
 {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!condition()) {
@@ -38,8 +42,9 @@ inline bool eventually(const std::function<bool()> & condition,
 }
 
 // Spins `executor` until `condition` holds.
-inline bool spin_until(rclcpp::Executor & executor, const std::function<bool()> & condition,
-                       std::chrono::milliseconds limit = std::chrono::seconds(15))
+inline bool spin_until(
+  rclcpp::Executor & executor, const std::function<bool()> & condition,
+  std::chrono::milliseconds limit = std::chrono::seconds(15))
 {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!condition()) {

@@ -94,7 +94,11 @@ TEST(Duration, MessageFormSaturatesAndFloors)
     rclcpp::Duration::from_nanoseconds(std::numeric_limits<std::int64_t>::min());
   EXPECT_EQ(tiny.sec, std::numeric_limits<std::int32_t>::min());
   EXPECT_EQ(tiny.nanosec, 0u);
-  EXPECT_EQ(rclcpp::Duration(std::chrono::milliseconds(1500)).to_chrono<std::chrono::milliseconds>().count(), 1500);
+  EXPECT_EQ(
+    rclcpp::Duration(std::chrono::milliseconds(1500))
+      .to_chrono<std::chrono::milliseconds>()
+      .count(),
+    1500);
 }
 
 TEST(Clock, RosTimeFollowsTheSystemClock)
@@ -104,7 +108,8 @@ TEST(Clock, RosTimeFollowsTheSystemClock)
   const rclcpp::Time now = clock.now();
   const auto after = std::chrono::system_clock::now().time_since_epoch();
   EXPECT_EQ(now.get_clock_type(), RCL_ROS_TIME);
-  EXPECT_GE(now.nanoseconds(), std::chrono::duration_cast<std::chrono::nanoseconds>(before).count());
+  EXPECT_GE(
+    now.nanoseconds(), std::chrono::duration_cast<std::chrono::nanoseconds>(before).count());
   EXPECT_LE(now.nanoseconds(), std::chrono::duration_cast<std::chrono::nanoseconds>(after).count());
 }
 

@@ -31,8 +31,9 @@ TEST(TwoProcesses, ReliableDeliversEveryMessageInOrderForSeveralTypes)
   for (const char * type : {"string", "int32", "twist"}) {
     SCOPED_TRACE(type);
     ChildProcess subscriber(peer({"sub", type, "chatter", "--expect", "50", "--depth", "50"}));
-    ChildProcess publisher(peer({"pub", type, "chatter", "--count", "50", "--depth", "50", "--wait-match",
-                                 "--linger-ms", "500"}));
+    ChildProcess publisher(peer(
+      {"pub", type, "chatter", "--count", "50", "--depth", "50", "--wait-match", "--linger-ms",
+       "500"}));
     EXPECT_EQ(subscriber.read_all(), indices(0, 50));
     EXPECT_EQ(subscriber.wait(), 0);
     EXPECT_EQ(publisher.wait(), 0);
@@ -41,9 +42,11 @@ TEST(TwoProcesses, ReliableDeliversEveryMessageInOrderForSeveralTypes)
 
 TEST(TwoProcesses, BestEffortDeliversInOrder)
 {
-  ChildProcess subscriber(peer({"sub", "int32", "fast", "--best-effort", "--expect", "1", "--timeout-ms", "5000"}));
-  ChildProcess publisher(peer({"pub", "int32", "fast", "--best-effort", "--count", "20", "--wait-match",
-                               "--linger-ms", "300"}));
+  ChildProcess subscriber(
+    peer({"sub", "int32", "fast", "--best-effort", "--expect", "1", "--timeout-ms", "5000"}));
+  ChildProcess publisher(peer(
+    {"pub", "int32", "fast", "--best-effort", "--count", "20", "--wait-match", "--linger-ms",
+     "300"}));
   const auto lines = subscriber.read_all();
   EXPECT_EQ(subscriber.wait(), 0);
   ASSERT_FALSE(lines.empty());
@@ -55,26 +58,31 @@ TEST(TwoProcesses, BestEffortDeliversInOrder)
 
 TEST(TwoProcesses, ReliableReaderIgnoresBestEffortWriter)
 {
-  ChildProcess publisher(peer({"pub", "int32", "mismatch", "--best-effort", "--count", "5", "--linger-ms", "3000"}));
-  ChildProcess subscriber(peer({"sub", "int32", "mismatch", "--expect", "1", "--timeout-ms", "1500"}));
+  ChildProcess publisher(
+    peer({"pub", "int32", "mismatch", "--best-effort", "--count", "5", "--linger-ms", "3000"}));
+  ChildProcess subscriber(
+    peer({"sub", "int32", "mismatch", "--expect", "1", "--timeout-ms", "1500"}));
   EXPECT_TRUE(subscriber.read_all().empty());
   EXPECT_EQ(subscriber.wait(), 1);
 }
 
 TEST(TwoProcesses, TransientLocalLateJoinerGetsTheLastDepthMessages)
 {
-  ChildProcess publisher(peer({"pub", "string", "latched", "--transient-local", "--depth", "3", "--count", "5",
-                               "--linger-ms", "20000"}));
+  ChildProcess publisher(peer(
+    {"pub", "string", "latched", "--transient-local", "--depth", "3", "--count", "5", "--linger-ms",
+     "20000"}));
   std::string line;
   ASSERT_TRUE(publisher.read_line(line));
   ASSERT_EQ(line, "published");
 
-  ChildProcess late(peer({"sub", "string", "latched", "--transient-local", "--depth", "10", "--expect", "3"}));
+  ChildProcess late(
+    peer({"sub", "string", "latched", "--transient-local", "--depth", "10", "--expect", "3"}));
   EXPECT_EQ(late.read_all(), indices(2, 5));
   EXPECT_EQ(late.wait(), 0);
 
   // A volatile reader joining late gets none of the history.
-  ChildProcess volatile_late(peer({"sub", "string", "latched", "--expect", "1", "--timeout-ms", "1500"}));
+  ChildProcess volatile_late(
+    peer({"sub", "string", "latched", "--expect", "1", "--timeout-ms", "1500"}));
   EXPECT_TRUE(volatile_late.read_all().empty());
   EXPECT_EQ(volatile_late.wait(), 1);
 }
@@ -92,8 +100,13 @@ TEST(TwoProcesses, DomainAndDiscoveryRangeDecideWhoMeets)
   const std::vector<Case> cases = {
     {"same domain 7", {"ROS_DOMAIN_ID=7"}, {"ROS_DOMAIN_ID=7"}, true},
     {"domains 7 and 8", {"ROS_DOMAIN_ID=7"}, {"ROS_DOMAIN_ID=8"}, false},
-    {"both localhost", {"ROS_AUTOMATIC_DISCOVERY_RANGE=LOCALHOST"}, {"ROS_AUTOMATIC_DISCOVERY_RANGE=LOCALHOST"}, true},
-    {"localhost and subnet", {"ROS_AUTOMATIC_DISCOVERY_RANGE=LOCALHOST"}, {"ROS_AUTOMATIC_DISCOVERY_RANGE=SUBNET"},
+    {"both localhost",
+     {"ROS_AUTOMATIC_DISCOVERY_RANGE=LOCALHOST"},
+     {"ROS_AUTOMATIC_DISCOVERY_RANGE=LOCALHOST"},
+     true},
+    {"localhost and subnet",
+     {"ROS_AUTOMATIC_DISCOVERY_RANGE=LOCALHOST"},
+     {"ROS_AUTOMATIC_DISCOVERY_RANGE=SUBNET"},
      true},
     {"deprecated localhost only", {"ROS_LOCALHOST_ONLY=1"}, {}, true},
     {"static peer on subnet", {"ROS_STATIC_PEERS=127.0.0.1"}, {"ROS_STATIC_PEERS=127.0.0.1"}, true},
@@ -102,10 +115,13 @@ TEST(TwoProcesses, DomainAndDiscoveryRangeDecideWhoMeets)
   for (const auto & c : cases) {
     SCOPED_TRACE(c.name);
     ChildProcess subscriber(
-      peer({"sub", "int32", "meet", "--expect", "3", "--timeout-ms", c.meet ? "15000" : "2500"}), c.subscriber_env);
-    ChildProcess publisher(peer({"pub", "int32", "meet", "--count", "3", "--wait-match", "--linger-ms", "500",
-                                 "--timeout-ms", c.meet ? "15000" : "3000"}),
-                           c.publisher_env);
+      peer({"sub", "int32", "meet", "--expect", "3", "--timeout-ms", c.meet ? "15000" : "2500"}),
+      c.subscriber_env);
+    ChildProcess publisher(
+      peer(
+        {"pub", "int32", "meet", "--count", "3", "--wait-match", "--linger-ms", "500",
+         "--timeout-ms", c.meet ? "15000" : "3000"}),
+      c.publisher_env);
     const auto lines = subscriber.read_all();
     if (c.meet) {
       EXPECT_EQ(lines, indices(0, 3));

@@ -83,9 +83,11 @@ int main(int argc, char ** argv)
   }
   const int n = std::atoi(argv[2]);
   // Loopback only, whatever the environment says.
-  setenv("CYCLONEDDS_URI",
-         "<CycloneDDS><Domain><General><Interfaces><NetworkInterface address=\"127.0.0.1\"/>"
-         "</Interfaces></General></Domain></CycloneDDS>", 1);
+  setenv(
+    "CYCLONEDDS_URI",
+    "<CycloneDDS><Domain><General><Interfaces><NetworkInterface address=\"127.0.0.1\"/>"
+    "</Interfaces></General></Domain></CycloneDDS>",
+    1);
 
   const dds_entity_t participant = dds_create_participant(0, nullptr, nullptr);
   if (participant < 0) {
@@ -106,8 +108,8 @@ int main(int argc, char ** argv)
   } else if (mode == "pub") {
     const dds_entity_t writer = dds_create_writer(participant, topic, qos, nullptr);
     dds_publication_matched_status_t matched{};
-    while (dds_get_publication_matched_status(writer, &matched) == DDS_RETCODE_OK && matched.current_count == 0 &&
-           std::chrono::steady_clock::now() < deadline) {
+    while (dds_get_publication_matched_status(writer, &matched) == DDS_RETCODE_OK &&
+           matched.current_count == 0 && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(10ms);
     }
     if (matched.current_count > 0) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include <fastdds/rtps/transport/UDPv4TransportDescriptor.h>
 #include <fastdds/dds/domain/DomainParticipant.hpp>
 #include <fastdds/dds/domain/DomainParticipantFactory.hpp>
 #include <fastdds/dds/publisher/DataWriter.hpp>
@@ -22,7 +23,6 @@
 #include <fastdds/dds/subscriber/DataReader.hpp>
 #include <fastdds/dds/subscriber/SampleInfo.hpp>
 #include <fastdds/dds/subscriber/Subscriber.hpp>
-#include <fastdds/rtps/transport/UDPv4TransportDescriptor.h>
 
 #include "String.h"
 #include "StringPubSubTypes.h"
@@ -112,7 +112,8 @@ int main(int argc, char ** argv)
   auto * participant = factory->create_participant(0, participant_qos);
   fdds::TypeSupport type(new std_msgs::msg::StringPubSubType());
   type.register_type(participant);
-  auto * topic = participant->create_topic("rt/chatter", type.get_type_name(), fdds::TOPIC_QOS_DEFAULT);
+  auto * topic =
+    participant->create_topic("rt/chatter", type.get_type_name(), fdds::TOPIC_QOS_DEFAULT);
 
   int status = 1;
   const auto deadline = std::chrono::steady_clock::now() + 15s;

@@ -30,7 +30,9 @@ std::vector<std::string> indices(int count)
 TEST(Interop, PeerReceivesWhatWePublish)
 {
   ChildProcess theirs({g_peer, "sub", "10"});
-  ChildProcess ours({QZ_DDS_PEER, "pub", "string", "chatter", "--count", "10", "--wait-match", "--linger-ms", "1500"});
+  ChildProcess ours(
+    {QZ_DDS_PEER, "pub", "string", "chatter", "--count", "10", "--wait-match", "--linger-ms",
+     "1500"});
   EXPECT_EQ(theirs.read_all(), indices(10));
   EXPECT_EQ(theirs.wait(), 0);
   EXPECT_EQ(ours.wait(), 0);

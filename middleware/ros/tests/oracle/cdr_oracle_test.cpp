@@ -19,12 +19,12 @@
 namespace
 {
 
-using qz_ros_test::Bytes;
 using eprosima::fastrtps::rtps::SerializedPayload_t;
+using qz_ros_test::Bytes;
 using rosidl_typesupport_qz::get_message_type_support;
 
 // As Fast DDS puts it on the wire: the generated TopicDataType.
-template<typename T>
+template <typename T>
 Bytes fastcdr_bytes(const T & message)
 {
   typename qz_ros_oracle::OracleOf<T>::type reference = qz_ros_oracle::to_oracle(message);
@@ -34,31 +34,35 @@ Bytes fastcdr_bytes(const T & message)
   return Bytes(payload.data, payload.data + payload.length);
 }
 
-template<typename T>
+template <typename T>
 Bytes fastcdr_big_endian_bytes(const T & message)
 {
   using Reference = typename qz_ros_oracle::OracleOf<T>::type;
   const Reference reference = qz_ros_oracle::to_oracle(message);
   std::vector<char> buffer(4 + Reference::getCdrSerializedSize(reference));
   eprosima::fastcdr::FastBuffer fast_buffer(buffer.data(), buffer.size());
-  eprosima::fastcdr::Cdr cdr(fast_buffer, eprosima::fastcdr::Cdr::BIG_ENDIANNESS,
-    eprosima::fastcdr::Cdr::DDS_CDR);
+  eprosima::fastcdr::Cdr cdr(
+    fast_buffer, eprosima::fastcdr::Cdr::BIG_ENDIANNESS, eprosima::fastcdr::Cdr::DDS_CDR);
   cdr.serialize_encapsulation();
   reference.serialize(cdr);
-  return Bytes(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(cdr.getSerializedDataLength()));
+  return Bytes(
+    buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(cdr.getSerializedDataLength()));
 }
 
-template<typename T>
+template <typename T>
 std::vector<T> messages_to_compare()
 {
   // Defaults (all sequences empty, Quaternion w = 1) and three filled
   // messages whose string lengths shift every later field's alignment.
-  return {T{}, qz_ros_test::make_sample<T>(1), qz_ros_test::make_sample<T>(2),
+  return {
+    T{}, qz_ros_test::make_sample<T>(1), qz_ros_test::make_sample<T>(2),
     qz_ros_test::make_sample<T>(40)};
 }
 
-template<typename T>
-class CdrOracleTest : public ::testing::Test {};
+template <typename T>
+class CdrOracleTest : public ::testing::Test
+{
+};
 
 TYPED_TEST_SUITE(CdrOracleTest, qz_ros_test::AllMessageTypes);
 
@@ -66,7 +70,8 @@ TYPED_TEST(CdrOracleTest, DdsTypeNameMatchesFastddsgen)
 {
   typename qz_ros_oracle::OracleOf<TypeParam>::pubsub type;
   // fastddsgen -typeros2 names it "oracle::<pkg>::msg::dds_::<Name>_".
-  EXPECT_EQ("oracle::" + std::string(get_message_type_support<TypeParam>().dds_name), type.getName());
+  EXPECT_EQ(
+    "oracle::" + std::string(get_message_type_support<TypeParam>().dds_name), type.getName());
 }
 
 TYPED_TEST(CdrOracleTest, SameBytesAsFastCdr)
@@ -96,8 +101,7 @@ TYPED_TEST(CdrOracleTest, WeDecodeFastCdrBytesOfEitherByteOrder)
   for (const TypeParam & message : messages_to_compare<TypeParam>()) {
     for (const Bytes & bytes : {fastcdr_bytes(message), fastcdr_big_endian_bytes(message)}) {
       TypeParam decoded;
-      ASSERT_TRUE(qz_ros_test::deserialize(bytes, decoded)) << "encapsulation " <<
-        int(bytes[1]);
+      ASSERT_TRUE(qz_ros_test::deserialize(bytes, decoded)) << "encapsulation " << int(bytes[1]);
       EXPECT_EQ(decoded, message);
     }
   }

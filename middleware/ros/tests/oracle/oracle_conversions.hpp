@@ -13,55 +13,55 @@
 
 #include "ros_messagesPubSubTypes.h"
 
-#include "builtin_interfaces/msg/time.hpp"
 #include "builtin_interfaces/msg/duration.hpp"
-#include "std_msgs/msg/header.hpp"
-#include "std_msgs/msg/bool.hpp"
-#include "std_msgs/msg/empty.hpp"
-#include "std_msgs/msg/float32.hpp"
-#include "std_msgs/msg/float64.hpp"
-#include "std_msgs/msg/int32.hpp"
-#include "std_msgs/msg/int64.hpp"
-#include "std_msgs/msg/string.hpp"
-#include "std_msgs/msg/u_int8.hpp"
-#include "std_msgs/msg/u_int32.hpp"
+#include "builtin_interfaces/msg/time.hpp"
 #include "geometry_msgs/msg/point.hpp"
-#include "geometry_msgs/msg/vector3.hpp"
-#include "geometry_msgs/msg/quaternion.hpp"
 #include "geometry_msgs/msg/pose.hpp"
 #include "geometry_msgs/msg/pose_stamped.hpp"
 #include "geometry_msgs/msg/pose_with_covariance.hpp"
+#include "geometry_msgs/msg/quaternion.hpp"
+#include "geometry_msgs/msg/transform.hpp"
+#include "geometry_msgs/msg/transform_stamped.hpp"
 #include "geometry_msgs/msg/twist.hpp"
 #include "geometry_msgs/msg/twist_stamped.hpp"
 #include "geometry_msgs/msg/twist_with_covariance.hpp"
+#include "geometry_msgs/msg/vector3.hpp"
 #include "geometry_msgs/msg/wrench.hpp"
 #include "geometry_msgs/msg/wrench_stamped.hpp"
-#include "geometry_msgs/msg/transform.hpp"
-#include "geometry_msgs/msg/transform_stamped.hpp"
+#include "nav_msgs/msg/odometry.hpp"
+#include "rmw_dds_common/msg/gid.hpp"
+#include "rmw_dds_common/msg/node_entities_info.hpp"
+#include "rmw_dds_common/msg/participant_entities_info.hpp"
 #include "sensor_msgs/msg/battery_state.hpp"
 #include "sensor_msgs/msg/imu.hpp"
 #include "sensor_msgs/msg/joint_state.hpp"
 #include "sensor_msgs/msg/laser_scan.hpp"
 #include "sensor_msgs/msg/range.hpp"
 #include "sensor_msgs/msg/temperature.hpp"
-#include "nav_msgs/msg/odometry.hpp"
+#include "std_msgs/msg/bool.hpp"
+#include "std_msgs/msg/empty.hpp"
+#include "std_msgs/msg/float32.hpp"
+#include "std_msgs/msg/float64.hpp"
+#include "std_msgs/msg/header.hpp"
+#include "std_msgs/msg/int32.hpp"
+#include "std_msgs/msg/int64.hpp"
+#include "std_msgs/msg/string.hpp"
+#include "std_msgs/msg/u_int32.hpp"
+#include "std_msgs/msg/u_int8.hpp"
 #include "trajectory_msgs/msg/joint_trajectory_point.hpp"
-#include "rmw_dds_common/msg/gid.hpp"
-#include "rmw_dds_common/msg/node_entities_info.hpp"
-#include "rmw_dds_common/msg/participant_entities_info.hpp"
 
 namespace qz_ros_oracle
 {
 
-template<typename T>
+template <typename T>
 struct OracleOf;
 
-#define QZ_ORACLE_PAIR(Pkg, Name)                                     \
-  template<>                                                          \
-  struct OracleOf<Pkg::msg::Name>                                     \
-  {                                                                   \
-    using type = oracle::Pkg::msg::Name;                              \
-    using pubsub = oracle::Pkg::msg::Name##PubSubType;                \
+#define QZ_ORACLE_PAIR(Pkg, Name)                      \
+  template <>                                          \
+  struct OracleOf<Pkg::msg::Name>                      \
+  {                                                    \
+    using type = oracle::Pkg::msg::Name;               \
+    using pubsub = oracle::Pkg::msg::Name##PubSubType; \
   };
 
 QZ_ORACLE_PAIR(builtin_interfaces, Time)
@@ -103,22 +103,21 @@ QZ_ORACLE_PAIR(rmw_dds_common, ParticipantEntitiesInfo)
 
 #undef QZ_ORACLE_PAIR
 
-template<typename T>
-requires std::is_arithmetic_v<T> || std::is_same_v<T, std::string>
-T to_oracle(const T & value)
+template <typename T>
+requires std::is_arithmetic_v<T> || std::is_same_v<T, std::string> T to_oracle(const T & value)
 {
   return value;
 }
 
-template<typename T, std::size_t N>
-requires std::is_arithmetic_v<T>
-std::array<T, N> to_oracle(const std::array<T, N> & value)
+template <typename T, std::size_t N>
+requires std::is_arithmetic_v<T> std::array<T, N> to_oracle(const std::array<T, N> & value)
 {
   return value;
 }
 
 inline oracle::builtin_interfaces::msg::Time to_oracle(const builtin_interfaces::msg::Time & m);
-inline oracle::builtin_interfaces::msg::Duration to_oracle(const builtin_interfaces::msg::Duration & m);
+inline oracle::builtin_interfaces::msg::Duration to_oracle(
+  const builtin_interfaces::msg::Duration & m);
 inline oracle::std_msgs::msg::Header to_oracle(const std_msgs::msg::Header & m);
 inline oracle::std_msgs::msg::Bool to_oracle(const std_msgs::msg::Bool & m);
 inline oracle::std_msgs::msg::Empty to_oracle(const std_msgs::msg::Empty & m);
@@ -134,14 +133,19 @@ inline oracle::geometry_msgs::msg::Vector3 to_oracle(const geometry_msgs::msg::V
 inline oracle::geometry_msgs::msg::Quaternion to_oracle(const geometry_msgs::msg::Quaternion & m);
 inline oracle::geometry_msgs::msg::Pose to_oracle(const geometry_msgs::msg::Pose & m);
 inline oracle::geometry_msgs::msg::PoseStamped to_oracle(const geometry_msgs::msg::PoseStamped & m);
-inline oracle::geometry_msgs::msg::PoseWithCovariance to_oracle(const geometry_msgs::msg::PoseWithCovariance & m);
+inline oracle::geometry_msgs::msg::PoseWithCovariance to_oracle(
+  const geometry_msgs::msg::PoseWithCovariance & m);
 inline oracle::geometry_msgs::msg::Twist to_oracle(const geometry_msgs::msg::Twist & m);
-inline oracle::geometry_msgs::msg::TwistStamped to_oracle(const geometry_msgs::msg::TwistStamped & m);
-inline oracle::geometry_msgs::msg::TwistWithCovariance to_oracle(const geometry_msgs::msg::TwistWithCovariance & m);
+inline oracle::geometry_msgs::msg::TwistStamped to_oracle(
+  const geometry_msgs::msg::TwistStamped & m);
+inline oracle::geometry_msgs::msg::TwistWithCovariance to_oracle(
+  const geometry_msgs::msg::TwistWithCovariance & m);
 inline oracle::geometry_msgs::msg::Wrench to_oracle(const geometry_msgs::msg::Wrench & m);
-inline oracle::geometry_msgs::msg::WrenchStamped to_oracle(const geometry_msgs::msg::WrenchStamped & m);
+inline oracle::geometry_msgs::msg::WrenchStamped to_oracle(
+  const geometry_msgs::msg::WrenchStamped & m);
 inline oracle::geometry_msgs::msg::Transform to_oracle(const geometry_msgs::msg::Transform & m);
-inline oracle::geometry_msgs::msg::TransformStamped to_oracle(const geometry_msgs::msg::TransformStamped & m);
+inline oracle::geometry_msgs::msg::TransformStamped to_oracle(
+  const geometry_msgs::msg::TransformStamped & m);
 inline oracle::sensor_msgs::msg::BatteryState to_oracle(const sensor_msgs::msg::BatteryState & m);
 inline oracle::sensor_msgs::msg::Imu to_oracle(const sensor_msgs::msg::Imu & m);
 inline oracle::sensor_msgs::msg::JointState to_oracle(const sensor_msgs::msg::JointState & m);
@@ -149,12 +153,15 @@ inline oracle::sensor_msgs::msg::LaserScan to_oracle(const sensor_msgs::msg::Las
 inline oracle::sensor_msgs::msg::Range to_oracle(const sensor_msgs::msg::Range & m);
 inline oracle::sensor_msgs::msg::Temperature to_oracle(const sensor_msgs::msg::Temperature & m);
 inline oracle::nav_msgs::msg::Odometry to_oracle(const nav_msgs::msg::Odometry & m);
-inline oracle::trajectory_msgs::msg::JointTrajectoryPoint to_oracle(const trajectory_msgs::msg::JointTrajectoryPoint & m);
+inline oracle::trajectory_msgs::msg::JointTrajectoryPoint to_oracle(
+  const trajectory_msgs::msg::JointTrajectoryPoint & m);
 inline oracle::rmw_dds_common::msg::Gid to_oracle(const rmw_dds_common::msg::Gid & m);
-inline oracle::rmw_dds_common::msg::NodeEntitiesInfo to_oracle(const rmw_dds_common::msg::NodeEntitiesInfo & m);
-inline oracle::rmw_dds_common::msg::ParticipantEntitiesInfo to_oracle(const rmw_dds_common::msg::ParticipantEntitiesInfo & m);
+inline oracle::rmw_dds_common::msg::NodeEntitiesInfo to_oracle(
+  const rmw_dds_common::msg::NodeEntitiesInfo & m);
+inline oracle::rmw_dds_common::msg::ParticipantEntitiesInfo to_oracle(
+  const rmw_dds_common::msg::ParticipantEntitiesInfo & m);
 
-template<typename T>
+template <typename T>
 auto to_oracle(const std::vector<T> & values)
 {
   std::vector<decltype(to_oracle(std::declval<const T &>()))> out;
@@ -173,7 +180,8 @@ inline oracle::builtin_interfaces::msg::Time to_oracle(const builtin_interfaces:
   return o;
 }
 
-inline oracle::builtin_interfaces::msg::Duration to_oracle(const builtin_interfaces::msg::Duration & m)
+inline oracle::builtin_interfaces::msg::Duration to_oracle(
+  const builtin_interfaces::msg::Duration & m)
 {
   oracle::builtin_interfaces::msg::Duration o;
   o.sec(to_oracle(m.sec));
@@ -296,7 +304,8 @@ inline oracle::geometry_msgs::msg::PoseStamped to_oracle(const geometry_msgs::ms
   return o;
 }
 
-inline oracle::geometry_msgs::msg::PoseWithCovariance to_oracle(const geometry_msgs::msg::PoseWithCovariance & m)
+inline oracle::geometry_msgs::msg::PoseWithCovariance to_oracle(
+  const geometry_msgs::msg::PoseWithCovariance & m)
 {
   oracle::geometry_msgs::msg::PoseWithCovariance o;
   o.pose(to_oracle(m.pose));
@@ -312,7 +321,8 @@ inline oracle::geometry_msgs::msg::Twist to_oracle(const geometry_msgs::msg::Twi
   return o;
 }
 
-inline oracle::geometry_msgs::msg::TwistStamped to_oracle(const geometry_msgs::msg::TwistStamped & m)
+inline oracle::geometry_msgs::msg::TwistStamped to_oracle(
+  const geometry_msgs::msg::TwistStamped & m)
 {
   oracle::geometry_msgs::msg::TwistStamped o;
   o.header(to_oracle(m.header));
@@ -320,7 +330,8 @@ inline oracle::geometry_msgs::msg::TwistStamped to_oracle(const geometry_msgs::m
   return o;
 }
 
-inline oracle::geometry_msgs::msg::TwistWithCovariance to_oracle(const geometry_msgs::msg::TwistWithCovariance & m)
+inline oracle::geometry_msgs::msg::TwistWithCovariance to_oracle(
+  const geometry_msgs::msg::TwistWithCovariance & m)
 {
   oracle::geometry_msgs::msg::TwistWithCovariance o;
   o.twist(to_oracle(m.twist));
@@ -336,7 +347,8 @@ inline oracle::geometry_msgs::msg::Wrench to_oracle(const geometry_msgs::msg::Wr
   return o;
 }
 
-inline oracle::geometry_msgs::msg::WrenchStamped to_oracle(const geometry_msgs::msg::WrenchStamped & m)
+inline oracle::geometry_msgs::msg::WrenchStamped to_oracle(
+  const geometry_msgs::msg::WrenchStamped & m)
 {
   oracle::geometry_msgs::msg::WrenchStamped o;
   o.header(to_oracle(m.header));
@@ -352,7 +364,8 @@ inline oracle::geometry_msgs::msg::Transform to_oracle(const geometry_msgs::msg:
   return o;
 }
 
-inline oracle::geometry_msgs::msg::TransformStamped to_oracle(const geometry_msgs::msg::TransformStamped & m)
+inline oracle::geometry_msgs::msg::TransformStamped to_oracle(
+  const geometry_msgs::msg::TransformStamped & m)
 {
   oracle::geometry_msgs::msg::TransformStamped o;
   o.header(to_oracle(m.header));
@@ -455,7 +468,8 @@ inline oracle::nav_msgs::msg::Odometry to_oracle(const nav_msgs::msg::Odometry &
   return o;
 }
 
-inline oracle::trajectory_msgs::msg::JointTrajectoryPoint to_oracle(const trajectory_msgs::msg::JointTrajectoryPoint & m)
+inline oracle::trajectory_msgs::msg::JointTrajectoryPoint to_oracle(
+  const trajectory_msgs::msg::JointTrajectoryPoint & m)
 {
   oracle::trajectory_msgs::msg::JointTrajectoryPoint o;
   o.positions(to_oracle(m.positions));
@@ -473,7 +487,8 @@ inline oracle::rmw_dds_common::msg::Gid to_oracle(const rmw_dds_common::msg::Gid
   return o;
 }
 
-inline oracle::rmw_dds_common::msg::NodeEntitiesInfo to_oracle(const rmw_dds_common::msg::NodeEntitiesInfo & m)
+inline oracle::rmw_dds_common::msg::NodeEntitiesInfo to_oracle(
+  const rmw_dds_common::msg::NodeEntitiesInfo & m)
 {
   oracle::rmw_dds_common::msg::NodeEntitiesInfo o;
   o.node_namespace(to_oracle(m.node_namespace));
@@ -483,7 +498,8 @@ inline oracle::rmw_dds_common::msg::NodeEntitiesInfo to_oracle(const rmw_dds_com
   return o;
 }
 
-inline oracle::rmw_dds_common::msg::ParticipantEntitiesInfo to_oracle(const rmw_dds_common::msg::ParticipantEntitiesInfo & m)
+inline oracle::rmw_dds_common::msg::ParticipantEntitiesInfo to_oracle(
+  const rmw_dds_common::msg::ParticipantEntitiesInfo & m)
 {
   oracle::rmw_dds_common::msg::ParticipantEntitiesInfo o;
   o.gid(to_oracle(m.gid));

@@ -36,7 +36,9 @@ struct RejectedCase
   std::string what;  // after "failed to initialize rcl: "
 };
 
-class RejectedArguments : public ::testing::TestWithParam<RejectedCase> {};
+class RejectedArguments : public ::testing::TestWithParam<RejectedCase>
+{
+};
 
 TEST_P(RejectedArguments, ThrowInvalidRosArgsWithTheRclText)
 {
@@ -57,65 +59,86 @@ const char kLookahead244[] = ", at ./src/rcl/lexer_lookahead.c:244";
 INSTANTIATE_TEST_SUITE_P(
   Malformed, RejectedArguments,
   ::testing::Values(
-    RejectedCase{{"-r", "foo"},
+    RejectedCase{
+      {"-r", "foo"},
       std::string("Couldn't parse remap rule: '-r foo'. Error: Expected lexeme type (19) not "
-      "found, search ended at index 3") + kLookahead239 + ", at ./src/rcl/arguments.c:380"},
-    RejectedCase{{"-r"},
+                  "found, search ended at index 3") +
+        kLookahead239 + ", at ./src/rcl/arguments.c:380"},
+    RejectedCase{
+      {"-r"},
       "Couldn't parse trailing -r flag. No remap rule found., at ./src/rcl/arguments.c:384"},
-    RejectedCase{{"--remap", "a:=b:=c"},
+    RejectedCase{
+      {"--remap", "a:=b:=c"},
       std::string("Couldn't parse remap rule: '--remap a:=b:=c'. Error: Expected lexeme type 19, "
-      "got 8 at index 4") + kLookahead244 + ", at ./src/rcl/arguments.c:380"},
-    RejectedCase{{"-r", "__ns:=relative"},
+                  "got 8 at index 4") +
+        kLookahead244 + ", at ./src/rcl/arguments.c:380"},
+    RejectedCase{
+      {"-r", "__ns:=relative"},
       std::string("Couldn't parse remap rule: '-r __ns:=relative'. Error: Expected lexeme type "
-      "19, got 18 at index 6") + kLookahead244 + ", at ./src/rcl/arguments.c:380"},
-    RejectedCase{{"-r", "__node:=1bad"},
+                  "19, got 18 at index 6") +
+        kLookahead244 + ", at ./src/rcl/arguments.c:380"},
+    RejectedCase{
+      {"-r", "__node:=1bad"},
       std::string("Couldn't parse remap rule: '-r __node:=1bad'. Error: Expected lexeme type "
-      "(18) not found, search ended at index 8") + kLookahead239 +
-      ", at ./src/rcl/arguments.c:380"},
+                  "(18) not found, search ended at index 8") +
+        kLookahead239 + ", at ./src/rcl/arguments.c:380"},
     // The flag takes the next argument whatever it is, even the scope end.
-    RejectedCase{{"-r", "--"},
+    RejectedCase{
+      {"-r", "--"},
       "Couldn't parse remap rule: '-r --'. Error: Expecting token or wildcard, at "
       "./src/rcl/arguments.c:1222, at ./src/rcl/arguments.c:380"},
-    RejectedCase{{"-r", "foo:=bar", "-r", "*:=x"},
+    RejectedCase{
+      {"-r", "foo:=bar", "-r", "*:=x"},
       "Couldn't parse remap rule: '-r *:=x'. Error: Wildcard '*' is not implemented, at "
       "./src/rcl/arguments.c:1216, at ./src/rcl/arguments.c:380"},
-    RejectedCase{{"-p", "foo"},
+    RejectedCase{
+      {"-p", "foo"},
       std::string("Couldn't parse parameter override rule: '-p foo'. Error: Expected lexeme type "
-      "(22) not found, search ended at index 3") + kLookahead239 +
-      ", at ./src/rcl/arguments.c:352"},
-    RejectedCase{{"--param"},
+                  "(22) not found, search ended at index 3") +
+        kLookahead239 + ", at ./src/rcl/arguments.c:352"},
+    RejectedCase{
+      {"--param"},
       "Couldn't parse trailing --param flag. No parameter override rule found., at "
       "./src/rcl/arguments.c:356"},
-    RejectedCase{{"--params-file", "/nonexistent/params.yaml"},
+    RejectedCase{
+      {"--params-file", "/nonexistent/params.yaml"},
       "Couldn't parse params file: '--params-file /nonexistent/params.yaml'. Error: Error "
       "opening YAML file, at ./src/parser.c:271, at ./src/rcl/arguments.c:415"},
-    RejectedCase{{"--params-file"},
+    RejectedCase{
+      {"--params-file"},
       "Couldn't parse trailing --params-file flag. No file path provided., at "
       "./src/rcl/arguments.c:419"},
-    RejectedCase{{"--log-level", "verbose"},
+    RejectedCase{
+      {"--log-level", "verbose"},
       "Couldn't parse log level: '--log-level verbose'. Error: Argument does not use a valid "
       "severity level, at ./src/rcl/arguments.c:1858, at ./src/rcl/arguments.c:441"},
-    RejectedCase{{"--log-level", "warning"},
+    RejectedCase{
+      {"--log-level", "warning"},
       "Couldn't parse log level: '--log-level warning'. Error: Argument does not use a valid "
       "severity level, at ./src/rcl/arguments.c:1858, at ./src/rcl/arguments.c:441"},
-    RejectedCase{{"--log-level", ":=debug"},
+    RejectedCase{
+      {"--log-level", ":=debug"},
       "Couldn't parse log level: '--log-level :=debug'. Error: Argument has an invalid logger "
       "item that name is empty, at ./src/rcl/arguments.c:1806, at ./src/rcl/arguments.c:441"},
-    RejectedCase{{"--log-level", "my.node:=loud"},
+    RejectedCase{
+      {"--log-level", "my.node:=loud"},
       "Couldn't parse log level: '--log-level my.node:=loud'. Error: Argument does not use a "
       "valid severity level, at ./src/rcl/arguments.c:1858, at ./src/rcl/arguments.c:441"},
-    RejectedCase{{"--log-level"},
+    RejectedCase{
+      {"--log-level"},
       "Couldn't parse trailing log level flag: '--log-level'. No log level provided., at "
       "./src/rcl/arguments.c:445"},
-    RejectedCase{{"--log-file-name"},
+    RejectedCase{
+      {"--log-file-name"},
       "Couldn't parse trailing --log-file-name flag. No string prefix provided., at "
       "./src/rcl/arguments.c:480"},
-    RejectedCase{{"--log-config-file"},
+    RejectedCase{
+      {"--log-config-file"},
       "Couldn't parse trailing --log-config-file flag. No file path provided., at "
       "./src/rcl/arguments.c:515"},
-    RejectedCase{{"-e"},
-      "Couldn't parse trailing -e flag. No enclave path provided., at ./src/rcl/arguments.c:550"}
-));
+    RejectedCase{
+      {"-e"},
+      "Couldn't parse trailing -e flag. No enclave path provided., at ./src/rcl/arguments.c:550"}));
 
 TEST(UnknownArguments, AreCollectedPerTokenAndThrownAfterParsing)
 {
@@ -158,39 +181,62 @@ TEST(ParseErrors, LogTheGlobalArgumentFailureOnStderr)
 
 TEST(ParseArguments, KeepsEveryKindOfRuleInOrder)
 {
-  const qz_rcl::ParsedArguments parsed = qz_rcl::parse_arguments({
-    "prog", "first",
-    "--ros-args",
-    "-r", "talker:chatter:=talk",
-    "--remap", "rostopic://a:=/b",
-    "-r", "rosservice://~/srv:=other",
-    "-r", "__node:=renamed",
-    "-r", "talker:__ns:=/x/y",
-    "--log-level", "warn",
-    "--log-level", "my.node:=DEBUG",
-    "--log-level", "my.node:=Error",
-    "-p", "a.b:=3",
-    "-p", "talker:use_sim_time:=true",
-    "-e", "/enclave",
-    "--disable-stdout-logs", "--disable-rosout-logs", "--enable-external-lib-logs",
-    "--ros-args",  // repeated inside a scope: ignored
-    "--",
-    "after",
-    "--ros-args", "--log-file-name", "prefix", "--log-config-file", "cfg.yaml"});
+  const qz_rcl::ParsedArguments parsed = qz_rcl::parse_arguments(
+    {"prog",
+     "first",
+     "--ros-args",
+     "-r",
+     "talker:chatter:=talk",
+     "--remap",
+     "rostopic://a:=/b",
+     "-r",
+     "rosservice://~/srv:=other",
+     "-r",
+     "__node:=renamed",
+     "-r",
+     "talker:__ns:=/x/y",
+     "--log-level",
+     "warn",
+     "--log-level",
+     "my.node:=DEBUG",
+     "--log-level",
+     "my.node:=Error",
+     "-p",
+     "a.b:=3",
+     "-p",
+     "talker:use_sim_time:=true",
+     "-e",
+     "/enclave",
+     "--disable-stdout-logs",
+     "--disable-rosout-logs",
+     "--enable-external-lib-logs",
+     "--ros-args",  // repeated inside a scope: ignored
+     "--",
+     "after",
+     "--ros-args",
+     "--log-file-name",
+     "prefix",
+     "--log-config-file",
+     "cfg.yaml"});
 
   using K = qz_rcl::RemapKind;
   ASSERT_EQ(parsed.remap_rules.size(), 5u);
   const auto & r = parsed.remap_rules;
-  EXPECT_EQ((std::tuple{r[0].kind, r[0].node_name, r[0].match, r[0].replacement}),
-    (std::tuple{K::TopicOrService, std::string("talker"), std::string("chatter"),
-      std::string("talk")}));
-  EXPECT_EQ((std::tuple{r[1].kind, r[1].match, r[1].replacement}),
+  EXPECT_EQ(
+    (std::tuple{r[0].kind, r[0].node_name, r[0].match, r[0].replacement}),
+    (std::tuple{
+      K::TopicOrService, std::string("talker"), std::string("chatter"), std::string("talk")}));
+  EXPECT_EQ(
+    (std::tuple{r[1].kind, r[1].match, r[1].replacement}),
     (std::tuple{K::Topic, std::string("a"), std::string("/b")}));
-  EXPECT_EQ((std::tuple{r[2].kind, r[2].match, r[2].replacement}),
+  EXPECT_EQ(
+    (std::tuple{r[2].kind, r[2].match, r[2].replacement}),
     (std::tuple{K::Service, std::string("~/srv"), std::string("other")}));
-  EXPECT_EQ((std::tuple{r[3].kind, r[3].node_name, r[3].replacement}),
+  EXPECT_EQ(
+    (std::tuple{r[3].kind, r[3].node_name, r[3].replacement}),
     (std::tuple{K::NodeName, std::string(), std::string("renamed")}));
-  EXPECT_EQ((std::tuple{r[4].kind, r[4].node_name, r[4].replacement}),
+  EXPECT_EQ(
+    (std::tuple{r[4].kind, r[4].node_name, r[4].replacement}),
     (std::tuple{K::Namespace, std::string("talker"), std::string("/x/y")}));
 
   EXPECT_EQ(parsed.default_log_level, qz_rcl::LogSeverity::Warn);
@@ -234,8 +280,11 @@ TEST(ParseArguments, BareRemapRuleOutsideScopeIsAppliedWithAWarning)
   EXPECT_EQ(parsed.remap_rules[0].match, "chatter");
   EXPECT_EQ(parsed.non_ros_args, (std::vector<std::string>{"/usr/bin/prog", "other"}));
   EXPECT_NE(err.find("[WARN] ["), std::string::npos);
-  EXPECT_NE(err.find("] [rcl]: Found remap rule 'chatter:=talk'. This syntax is deprecated. "
-    "Use '--ros-args --remap chatter:=talk' instead.\n"), std::string::npos) << err;
+  EXPECT_NE(
+    err.find("] [rcl]: Found remap rule 'chatter:=talk'. This syntax is deprecated. "
+             "Use '--ros-args --remap chatter:=talk' instead.\n"),
+    std::string::npos)
+    << err;
 }
 
 TEST(RemoveRosArguments, ReturnsTheNonRosArgumentsAndStillRejectsBadValues)
@@ -247,8 +296,9 @@ TEST(RemoveRosArguments, ReturnsTheNonRosArgumentsAndStillRejectsBadValues)
     rclcpp::remove_ros_arguments(3, bad);
     FAIL();
   } catch (const RCLInvalidROSArgsError & e) {
-    EXPECT_EQ(std::string(e.what()).rfind("failed to parse arguments: Couldn't parse trailing -r", 0),
-      0u) << e.what();
+    EXPECT_EQ(
+      std::string(e.what()).rfind("failed to parse arguments: Couldn't parse trailing -r", 0), 0u)
+      << e.what();
   }
 }
 
@@ -258,7 +308,9 @@ TEST(NodeArguments, UseTheirOwnPrefixAndRejectUnknownOnes)
     qz_rcl::parse_node_arguments({"--ros-args", "-p"});
     FAIL();
   } catch (const RCLInvalidROSArgsError & e) {
-    EXPECT_STREQ(e.what(), "failed to parse arguments: Couldn't parse trailing -p flag. No "
+    EXPECT_STREQ(
+      e.what(),
+      "failed to parse arguments: Couldn't parse trailing -p flag. No "
       "parameter override rule found., at ./src/rcl/arguments.c:356");
   }
   EXPECT_THROW(qz_rcl::parse_node_arguments({"--ros-args", "--qos-override"}), UnknownROSArgsError);

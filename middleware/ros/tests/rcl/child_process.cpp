@@ -50,8 +50,7 @@ std::size_t occurrences(const std::string & haystack, const std::string & needle
 {
   std::size_t count = 0;
   for (std::size_t at = haystack.find(needle); at != std::string::npos;
-    at = haystack.find(needle, at + needle.size()))
-  {
+       at = haystack.find(needle, at + needle.size())) {
     ++count;
   }
   return count;
@@ -111,8 +110,8 @@ ChildProcess::ChildProcess(
     throw std::runtime_error("posix_spawn " + program + ": " + std::strerror(spawned));
   }
   stdin_fd_ = in_pipe[1];
-  out_reader_ = std::thread([this, fd = out_pipe[0]] {read_into(fd, out_);});
-  err_reader_ = std::thread([this, fd = err_pipe[0]] {read_into(fd, err_);});
+  out_reader_ = std::thread([this, fd = out_pipe[0]] { read_into(fd, out_); });
+  err_reader_ = std::thread([this, fd = err_pipe[0]] { read_into(fd, err_); });
 }
 
 ChildProcess::~ChildProcess()
@@ -146,12 +145,18 @@ void ChildProcess::read_into(int fd, Stream & stream)
 bool ChildProcess::wait_for(const Stream & stream, const std::string & text, std::size_t count)
 {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [&] {return occurrences(stream.text, text) >= count || stream.closed;});
+  changed_.wait(lock, [&] { return occurrences(stream.text, text) >= count || stream.closed; });
   return occurrences(stream.text, text) >= count;
 }
 
-bool ChildProcess::wait_stdout(const std::string & text) {return wait_for(out_, text, 1);}
-bool ChildProcess::wait_stderr(const std::string & text) {return wait_for(err_, text, 1);}
+bool ChildProcess::wait_stdout(const std::string & text)
+{
+  return wait_for(out_, text, 1);
+}
+bool ChildProcess::wait_stderr(const std::string & text)
+{
+  return wait_for(err_, text, 1);
+}
 bool ChildProcess::wait_stderr_count(const std::string & text, std::size_t count)
 {
   return wait_for(err_, text, count);

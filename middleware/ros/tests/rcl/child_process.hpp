@@ -19,7 +19,7 @@ namespace qz_rcl_test
 
 struct ExitStatus
 {
-  bool exited = false;   // normal exit (code valid)
+  bool exited = false;  // normal exit (code valid)
   int code = -1;
   bool signaled = false;
   int signal = 0;

@@ -95,7 +95,9 @@ TEST(GlobalContext, BadArgcArgvCombinations)
     context->init(0, argv);
     FAIL();
   } catch (const rclcpp::exceptions::RCLInvalidArgument & e) {
-    EXPECT_STREQ(e.what(), "failed to initialize rcl: argc is <= 0, but argv is not NULL, at "
+    EXPECT_STREQ(
+      e.what(),
+      "failed to initialize rcl: argc is <= 0, but argv is not NULL, at "
       "./src/rcl/init.c:62");
   }
   const char * with_null[] = {"prog", nullptr};
@@ -109,33 +111,33 @@ TEST(Shutdown, CallbacksRunOnceInOrderWithoutLocksHeld)
   auto context = initialised_context();
   std::vector<std::string> events;
   context->add_pre_shutdown_callback(
-    [&] {events.push_back(std::string("pre valid=") + (context->is_valid() ? "1" : "0"));});
-  context->add_on_shutdown_callback(
-    [&] {
-      events.push_back(std::string("on valid=") + (context->is_valid() ? "1" : "0"));
-      // Re-entering the context from a callback must not deadlock.
-      events.push_back(std::string("nested shutdown=") + (context->shutdown("nested") ? "1" : "0"));
-      events.push_back("reason=" + context->shutdown_reason());
-    });
-  const auto removed = context->add_on_shutdown_callback([&] {events.push_back("removed");});
+    [&] { events.push_back(std::string("pre valid=") + (context->is_valid() ? "1" : "0")); });
+  context->add_on_shutdown_callback([&] {
+    events.push_back(std::string("on valid=") + (context->is_valid() ? "1" : "0"));
+    // Re-entering the context from a callback must not deadlock.
+    events.push_back(std::string("nested shutdown=") + (context->shutdown("nested") ? "1" : "0"));
+    events.push_back("reason=" + context->shutdown_reason());
+  });
+  const auto removed = context->add_on_shutdown_callback([&] { events.push_back("removed"); });
   EXPECT_TRUE(context->remove_on_shutdown_callback(removed));
   EXPECT_FALSE(context->remove_on_shutdown_callback(removed));
 
   EXPECT_TRUE(context->shutdown("first"));
   EXPECT_FALSE(context->shutdown("second"));
-  EXPECT_EQ(events, (std::vector<std::string>{
-    "pre valid=1", "on valid=0", "nested shutdown=0", "reason=first"}));
+  EXPECT_EQ(
+    events,
+    (std::vector<std::string>{"pre valid=1", "on valid=0", "nested shutdown=0", "reason=first"}));
 }
 
 TEST(Shutdown, ExactlyOneOfManyConcurrentCallersWins)
 {
   auto context = initialised_context();
   std::atomic<int> callbacks{0};
-  context->add_on_shutdown_callback([&] {++callbacks;});
+  context->add_on_shutdown_callback([&] { ++callbacks; });
   std::atomic<int> winners{0};
   std::vector<std::thread> threads;
   for (int i = 0; i < 8; ++i) {
-    threads.emplace_back([&] {winners += context->shutdown("race") ? 1 : 0;});
+    threads.emplace_back([&] { winners += context->shutdown("race") ? 1 : 0; });
   }
   for (auto & t : threads) {
     t.join();
@@ -151,9 +153,9 @@ TEST(SleepFor, ShutdownFromAnotherThreadWakesASleeper)
   std::atomic<bool> entered{false};
   std::optional<bool> result;
   std::thread sleeper([&] {
-      entered = true;
-      result = context->sleep_for(std::chrono::hours(1));
-    });
+    entered = true;
+    result = context->sleep_for(std::chrono::hours(1));
+  });
   while (!entered) {
     std::this_thread::yield();
   }
@@ -181,17 +183,17 @@ TEST(InitEnvironment, DomainId)
     std::optional<std::size_t> domain;  // nullopt: init fails
     std::string what;
   };
-  for (const Case & c : {
-      Case{std::nullopt, 0, ""},
-      Case{"", 0, ""},
-      Case{"42", 42, ""},
-      Case{"0x10", 16, ""},
-      Case{"5abc", 5, ""},  // trailing text after a number is ignored
-      Case{"abc", std::nullopt, "failed to initialize rcl: ROS_DOMAIN_ID is not an integral "
-        "number, at ./src/rcl/domain_id.c:49"},
-      Case{"99999999999999999999999", std::nullopt, "failed to initialize rcl: ROS_DOMAIN_ID is "
-        "out of range, at ./src/rcl/domain_id.c:53"}})
-  {
+  for (const Case & c :
+       {Case{std::nullopt, 0, ""}, Case{"", 0, ""}, Case{"42", 42, ""}, Case{"0x10", 16, ""},
+        Case{"5abc", 5, ""},  // trailing text after a number is ignored
+        Case{
+          "abc", std::nullopt,
+          "failed to initialize rcl: ROS_DOMAIN_ID is not an integral "
+          "number, at ./src/rcl/domain_id.c:49"},
+        Case{
+          "99999999999999999999999", std::nullopt,
+          "failed to initialize rcl: ROS_DOMAIN_ID is "
+          "out of range, at ./src/rcl/domain_id.c:53"}}) {
     ScopedEnv env("ROS_DOMAIN_ID", c.value);
     if (c.domain) {
       auto context = initialised_context();
@@ -222,13 +224,12 @@ TEST(InitEnvironment, DiscoveryRangeAndStaticPeers)
     std::vector<std::string> peers;
   };
   ScopedEnv peers("ROS_STATIC_PEERS", "127.0.0.2;;127.0.0.3");
-  for (const Case & c : {
-      Case{std::nullopt, qz_rcl::DiscoveryRange::Subnet, {"127.0.0.2", "127.0.0.3"}},
-      Case{"LOCALHOST", qz_rcl::DiscoveryRange::Localhost, {"127.0.0.2", "127.0.0.3"}},
-      Case{"SYSTEM_DEFAULT", qz_rcl::DiscoveryRange::SystemDefault, {"127.0.0.2", "127.0.0.3"}},
-      Case{"OFF", qz_rcl::DiscoveryRange::Off, {}},           // peers not read when off
-      Case{"localhost", qz_rcl::DiscoveryRange::Localhost, {"127.0.0.2", "127.0.0.3"}}})
-  {
+  for (const Case & c :
+       {Case{std::nullopt, qz_rcl::DiscoveryRange::Subnet, {"127.0.0.2", "127.0.0.3"}},
+        Case{"LOCALHOST", qz_rcl::DiscoveryRange::Localhost, {"127.0.0.2", "127.0.0.3"}},
+        Case{"SYSTEM_DEFAULT", qz_rcl::DiscoveryRange::SystemDefault, {"127.0.0.2", "127.0.0.3"}},
+        Case{"OFF", qz_rcl::DiscoveryRange::Off, {}},  // peers not read when off
+        Case{"localhost", qz_rcl::DiscoveryRange::Localhost, {"127.0.0.2", "127.0.0.3"}}}) {
     ScopedEnv range("ROS_AUTOMATIC_DISCOVERY_RANGE", c.range);
     ::testing::internal::CaptureStderr();
     auto context = initialised_context();
@@ -237,8 +238,11 @@ TEST(InitEnvironment, DiscoveryRangeAndStaticPeers)
       << c.range.value_or("<unset>");
     EXPECT_EQ(context->get_rcl_context()->static_peers, c.peers);
     if (c.range == "localhost") {  // values are case-sensitive
-      EXPECT_NE(err.find("] [rcl]: Invalid value 'localhost' specified for "
-        "'ROS_AUTOMATIC_DISCOVERY_RANGE', assuming localhost only\n"), std::string::npos) << err;
+      EXPECT_NE(
+        err.find("] [rcl]: Invalid value 'localhost' specified for "
+                 "'ROS_AUTOMATIC_DISCOVERY_RANGE', assuming localhost only\n"),
+        std::string::npos)
+        << err;
     }
     context->shutdown("test done");
   }
@@ -257,20 +261,24 @@ TEST(InitEnvironment, Enclave)
     const char * enclave;
     std::string what;
   };
-  for (const Case & c : {
-      Case{"relative", "Enclave name is not valid: 'context name must be absolute, it must lead "
-        "with a '/''. Invalid index: 0"},
-      Case{"/bad/", "Enclave name is not valid: 'context name must not end with a '/', unless "
-        "only a '/''. Invalid index: 4"},
-      Case{"", "Enclave name is not valid: 'context name must not be empty'. Invalid index: 0"}})
-  {
+  for (const Case & c :
+       {Case{
+          "relative",
+          "Enclave name is not valid: 'context name must be absolute, it must lead "
+          "with a '/''. Invalid index: 0"},
+        Case{
+          "/bad/",
+          "Enclave name is not valid: 'context name must not end with a '/', unless "
+          "only a '/''. Invalid index: 4"},
+        Case{
+          "", "Enclave name is not valid: 'context name must not be empty'. Invalid index: 0"}}) {
     const char * argv[] = {"prog", "--ros-args", "--enclave", c.enclave};
     try {
       std::make_shared<rclcpp::Context>()->init(4, argv);
       FAIL() << c.enclave;
     } catch (const rclcpp::exceptions::RCLError & e) {
-      EXPECT_EQ(std::string(e.what()),
-        "failed to initialize rcl: " + c.what + ", at ./src/rcl/init.c:286");
+      EXPECT_EQ(
+        std::string(e.what()), "failed to initialize rcl: " + c.what + ", at ./src/rcl/init.c:286");
     }
   }
 }
@@ -312,8 +320,7 @@ TEST(InitLogging, DisabledConsoleComesBackAfterShutdown)
   context->shutdown("test done");
   ::testing::internal::CaptureStderr();
   qz_rcl::log_message(&location, qz_rcl::LogSeverity::Error, "quiet", "shown");
-  EXPECT_NE(::testing::internal::GetCapturedStderr().find("] [quiet]: shown\n"),
-    std::string::npos);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("] [quiet]: shown\n"), std::string::npos);
 }
 
 }  // namespace

@@ -30,10 +30,13 @@ std::string signal_line(int signum)
 }
 
 const std::map<std::string, std::optional<std::string>> kPlainConsole{
-  {"RCUTILS_LOGGING_USE_STDOUT", std::nullopt}, {"RCUTILS_CONSOLE_OUTPUT_FORMAT", std::nullopt},
+  {"RCUTILS_LOGGING_USE_STDOUT", std::nullopt},
+  {"RCUTILS_CONSOLE_OUTPUT_FORMAT", std::nullopt},
   {"RCUTILS_COLORIZED_OUTPUT", std::nullopt}};
 
-class SignalShutdown : public ::testing::TestWithParam<int> {};
+class SignalShutdown : public ::testing::TestWithParam<int>
+{
+};
 
 TEST_P(SignalShutdown, ShutsDownAndTheProgramDecidesWhenToExit)
 {
@@ -45,7 +48,8 @@ TEST_P(SignalShutdown, ShutsDownAndTheProgramDecidesWhenToExit)
   // The context is shut down, the program's wait returns, and it lives on.
   ASSERT_TRUE(child.wait_stdout("loop returned ok=0\n")) << child.err();
   ASSERT_TRUE(child.wait_stderr(signal_line(signum))) << child.err();
-  EXPECT_TRUE(std::regex_search(child.err(), std::regex(R"(\[INFO\] \[\d{10}\.\d{9}\] \[rclcpp\]: signal_handler)")))
+  EXPECT_TRUE(std::regex_search(
+    child.err(), std::regex(R"(\[INFO\] \[\d{10}\.\d{9}\] \[rclcpp\]: signal_handler)")))
     << child.err();
 
   // A second signal before the program's own shutdown is logged again and
@@ -63,7 +67,8 @@ TEST_P(SignalShutdown, ShutsDownAndTheProgramDecidesWhenToExit)
   EXPECT_EQ(status.code, 3) << child.err();
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalShutdown, ::testing::Values(SIGINT, SIGTERM),
+INSTANTIATE_TEST_SUITE_P(
+  Signals, SignalShutdown, ::testing::Values(SIGINT, SIGTERM),
   [](const ::testing::TestParamInfo<int> & info) {
     return info.param == SIGINT ? std::string("SIGINT") : std::string("SIGTERM");
   });
@@ -103,8 +108,9 @@ TEST(SignalShutdown, FailedInitInstallsNoHandler)
   const ExitStatus status = child.wait_exit();
   EXPECT_TRUE(status.exited);
   EXPECT_EQ(status.code, 1) << child.err();
-  EXPECT_NE(child.err().find("Exception: found unknown ROS arguments: '--bogus'\n"),
-    std::string::npos) << child.err();
+  EXPECT_NE(
+    child.err().find("Exception: found unknown ROS arguments: '--bogus'\n"), std::string::npos)
+    << child.err();
 }
 
 TEST(ConsoleFormat, ShortFileNameToken)
@@ -131,11 +137,16 @@ TEST(InitEnvironment, DeprecatedLocalhostOnly)
     EXPECT_EQ(err, "");
   } else {
     EXPECT_EQ(context->get_rcl_context()->discovery_range, qz_rcl::DiscoveryRange::Localhost);
-    EXPECT_NE(err.find("] [rcl]: ROS_LOCALHOST_ONLY is deprecated but still honored if it is "
-      "enabled. Use ROS_AUTOMATIC_DISCOVERY_RANGE and ROS_STATIC_PEERS instead.\n"),
-      std::string::npos) << err;
-    EXPECT_NE(err.find("] [rcl]: 'localhost_only' is enabled, 'automatic_discovery_range' and "
-      "'static_peers' will be ignored.\n"), std::string::npos) << err;
+    EXPECT_NE(
+      err.find("] [rcl]: ROS_LOCALHOST_ONLY is deprecated but still honored if it is "
+               "enabled. Use ROS_AUTOMATIC_DISCOVERY_RANGE and ROS_STATIC_PEERS instead.\n"),
+      std::string::npos)
+      << err;
+    EXPECT_NE(
+      err.find("] [rcl]: 'localhost_only' is enabled, 'automatic_discovery_range' and "
+               "'static_peers' will be ignored.\n"),
+      std::string::npos)
+      << err;
   }
   context->shutdown("test done");
 }

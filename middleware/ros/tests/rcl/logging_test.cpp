@@ -23,7 +23,8 @@ using std::chrono::system_clock;
 const system_clock::time_point kTime{
   std::chrono::duration_cast<system_clock::duration>(nanoseconds(1797395793894427790LL))};
 
-std::string format(const std::string & output_format, LogSeverity severity = LogSeverity::Info,
+std::string format(
+  const std::string & output_format, LogSeverity severity = LogSeverity::Info,
   const std::string & name = "my.node", const std::string & message = "hello world 42")
 {
   const qz_rcl::LogRecordLocation location{"main", "/src/pkg/talker.cpp", 42};
@@ -35,7 +36,8 @@ TEST(ConsoleFormat, DefaultLine)
 {
   const std::string default_format = "[{severity}] [{time}] [{name}]: {message}";
   EXPECT_EQ(format(default_format), "[INFO] [1797395793.894427790] [my.node]: hello world 42");
-  EXPECT_EQ(format(default_format, LogSeverity::Warn, ""),
+  EXPECT_EQ(
+    format(default_format, LogSeverity::Warn, ""),
     "[WARN] [1797395793.894427790] []: hello world 42");
 }
 
@@ -45,16 +47,13 @@ TEST(ConsoleFormat, TokensAndLiterals)
   {
     std::string format, line;
   };
-  for (const Case & c : {
-      Case{"{function_name}|{file_name}|{line_number}", "main|/src/pkg/talker.cpp|42"},
-      Case{"{time_as_nanoseconds}", "1797395793894427790"},
-      Case{"{severity}{severity}", "INFOINFO"},
-      // Unknown tokens and unclosed braces are printed as they are.
-      Case{"{bogus} {message}", "{bogus} hello world 42"},
-      Case{"{a{name}}", "{amy.node}"},
-      Case{"x {name", "x {name"},
-      Case{"", ""}})
-  {
+  for (const Case & c :
+       {Case{"{function_name}|{file_name}|{line_number}", "main|/src/pkg/talker.cpp|42"},
+        Case{"{time_as_nanoseconds}", "1797395793894427790"},
+        Case{"{severity}{severity}", "INFOINFO"},
+        // Unknown tokens and unclosed braces are printed as they are.
+        Case{"{bogus} {message}", "{bogus} hello world 42"}, Case{"{a{name}}", "{amy.node}"},
+        Case{"x {name", "x {name"}, Case{"", ""}}) {
     EXPECT_EQ(format(c.format), c.line) << c.format;
   }
 }
@@ -83,10 +82,11 @@ TEST(ConsoleFormat, DateTimeWithZeroPaddedMilliseconds)
   ::setenv("TZ", "UTC", 1);
   ::tzset();
   const qz_rcl::LogRecordLocation location{"", "", 0};
-  const system_clock::time_point t{std::chrono::duration_cast<system_clock::duration>(
-      nanoseconds(1797395793056000000LL))};
-  EXPECT_EQ(qz_rcl::format_log_line("{date_time_with_ms}", &location, LogSeverity::Info, "n", "",
-    t), "2026-12-16 04:36:33.056");
+  const system_clock::time_point t{
+    std::chrono::duration_cast<system_clock::duration>(nanoseconds(1797395793056000000LL))};
+  EXPECT_EQ(
+    qz_rcl::format_log_line("{date_time_with_ms}", &location, LogSeverity::Info, "n", "", t),
+    "2026-12-16 04:36:33.056");
   if (old_tz) {
     ::setenv("TZ", saved.c_str(), 1);
   } else {
@@ -145,7 +145,8 @@ TEST(LoggingMacros, FormatOnceSkipFirstExpressionAndStream)
   RCLCPP_INFO_STREAM(logger, "stream " << 1.5 << ' ' << std::string("text"));
   RCLCPP_DEBUG(logger, "below the default level");
   RCLCPP_FATAL(logger, "%s", "with % signs %d");
-  EXPECT_EQ(without_times(::testing::internal::GetCapturedStderr()),
+  EXPECT_EQ(
+    without_times(::testing::internal::GetCapturedStderr()),
     "[INFO] [T] [macros]: once 0\n"
     "[WARN] [T] [macros]: skipped first 1\n"
     "[ERROR] [T] [macros]: expression 1\n"
@@ -173,7 +174,9 @@ struct StreamCase
   std::string expected_err;
 };
 
-class ConsoleEnvironment : public ::testing::TestWithParam<StreamCase> {};
+class ConsoleEnvironment : public ::testing::TestWithParam<StreamCase>
+{
+};
 
 const std::string kAllLines =
   "[INFO] [T] [child.logger]: info 2\n"
@@ -182,7 +185,8 @@ const std::string kAllLines =
   "[FATAL] [T] [child.logger]: fatal 5\n";
 
 const std::map<std::string, std::optional<std::string>> kClean{
-  {"RCUTILS_LOGGING_USE_STDOUT", std::nullopt}, {"RCUTILS_COLORIZED_OUTPUT", std::nullopt},
+  {"RCUTILS_LOGGING_USE_STDOUT", std::nullopt},
+  {"RCUTILS_COLORIZED_OUTPUT", std::nullopt},
   {"RCUTILS_CONSOLE_OUTPUT_FORMAT", std::nullopt},
   {"RCUTILS_LOGGING_BUFFERED_STREAM", std::nullopt},
   {"RCUTILS_CONSOLE_STDOUT_LINE_BUFFERED", std::nullopt}};
@@ -211,34 +215,42 @@ INSTANTIATE_TEST_SUITE_P(
   Table, ConsoleEnvironment,
   ::testing::Values(
     StreamCase{"all severities go to stderr by default", kClean, "", kAllLines},
-    StreamCase{"stdout when asked", clean_with({{"RCUTILS_LOGGING_USE_STDOUT", "1"}}), kAllLines,
-      ""},
-    StreamCase{"0 and empty mean stderr",
+    StreamCase{
+      "stdout when asked", clean_with({{"RCUTILS_LOGGING_USE_STDOUT", "1"}}), kAllLines, ""},
+    StreamCase{
+      "0 and empty mean stderr",
       clean_with({{"RCUTILS_LOGGING_USE_STDOUT", "0"}, {"RCUTILS_COLORIZED_OUTPUT", ""}}), "",
       kAllLines},
-    StreamCase{"buffering switches keep every line",
+    StreamCase{
+      "buffering switches keep every line",
       clean_with({{"RCUTILS_LOGGING_USE_STDOUT", "1"}, {"RCUTILS_LOGGING_BUFFERED_STREAM", "0"}}),
       kAllLines, ""},
-    StreamCase{"forced colour",
-      clean_with({{"RCUTILS_COLORIZED_OUTPUT", "1"},
-        {"RCUTILS_CONSOLE_OUTPUT_FORMAT", "{severity}: {message}"}}),
+    StreamCase{
+      "forced colour",
+      clean_with(
+        {{"RCUTILS_COLORIZED_OUTPUT", "1"},
+         {"RCUTILS_CONSOLE_OUTPUT_FORMAT", "{severity}: {message}"}}),
       "",
       "\033[0mINFO: info 2\033[0m\n\033[33mWARN: warn 3\033[0m\n"
       "\033[31mERROR: error 4\033[0m\n\033[31mFATAL: fatal 5\033[0m\n"},
-    StreamCase{"custom format with escapes",
-      clean_with({{"RCUTILS_CONSOLE_OUTPUT_FORMAT", "{name}\\t{message} ({function_name})"}}),
-      "",
+    StreamCase{
+      "custom format with escapes",
+      clean_with({{"RCUTILS_CONSOLE_OUTPUT_FORMAT", "{name}\\t{message} ({function_name})"}}), "",
       "child.logger\tinfo 2 (log_each_severity)\nchild.logger\twarn 3 (log_each_severity)\n"
       "child.logger\terror 4 (log_each_severity)\nchild.logger\tfatal 5 (log_each_severity)\n"},
-    StreamCase{"an unexpected switch value is reported and ignored",
+    StreamCase{
+      "an unexpected switch value is reported and ignored",
       clean_with({{"RCUTILS_LOGGING_USE_STDOUT", "yes"}}), "",
       "Warning: unexpected value [yes] specified for RCUTILS_LOGGING_USE_STDOUT. Valid values "
-      "are 0 (use stderr) or 1 (use stdout).\n" + kAllLines},
-    StreamCase{"the old line-buffering variable only gets a notice",
+      "are 0 (use stderr) or 1 (use stdout).\n" +
+        kAllLines},
+    StreamCase{
+      "the old line-buffering variable only gets a notice",
       clean_with({{"RCUTILS_CONSOLE_STDOUT_LINE_BUFFERED", "1"}}), "",
       "RCUTILS_CONSOLE_STDOUT_LINE_BUFFERED is now ignored. Please set RCUTILS_LOGGING_USE_STDOUT "
       "and RCUTILS_LOGGING_BUFFERED_STREAM to control the stream and the buffering of log "
-      "messages.\n" + kAllLines}),
+      "messages.\n" +
+        kAllLines}),
   [](const ::testing::TestParamInfo<StreamCase> & info) {
     return "case" + std::to_string(info.index);
   });

@@ -62,7 +62,9 @@ void on_wakeup(int) {}
 void block_test_signals()
 {
   g_main_thread = ::pthread_self();
-  struct sigaction action{};
+  struct sigaction action
+  {
+  };
   action.sa_handler = &on_wakeup;
   ::sigemptyset(&action.sa_mask);
   ::sigaction(SIGUSR1, &action, nullptr);
@@ -79,7 +81,7 @@ void wake_main_thread()
   ::pthread_kill(g_main_thread, SIGUSR1);
 }
 
-template<typename Predicate>
+template <typename Predicate>
 void wait_until(Predicate done)
 {
   sigset_t none;
@@ -94,30 +96,30 @@ void wait_until(Predicate done)
 void start_stdin_reader()
 {
   std::thread([] {
-      char c = 0;
-      while (true) {
-        const ssize_t n = ::read(STDIN_FILENO, &c, 1);
-        if (n < 0 && errno == EINTR) {
-          continue;
-        }
-        if (n <= 0) {
-          g_stdin_closed = true;
-          wake_main_thread();
-          return;
-        }
-        if (c == '\n') {
-          ++g_lines_read;
-          wake_main_thread();
-        }
+    char c = 0;
+    while (true) {
+      const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+      if (n < 0 && errno == EINTR) {
+        continue;
       }
-    }).detach();
+      if (n <= 0) {
+        g_stdin_closed = true;
+        wake_main_thread();
+        return;
+      }
+      if (c == '\n') {
+        ++g_lines_read;
+        wake_main_thread();
+      }
+    }
+  }).detach();
 }
 
 void wait_for_line()
 {
   static int consumed = 0;
   ++consumed;
-  wait_until([] {return g_lines_read.load() >= consumed || g_stdin_closed.load();});
+  wait_until([] { return g_lines_read.load() >= consumed || g_stdin_closed.load(); });
 }
 
 int wait_for_signal(int argc, char ** argv)
@@ -125,13 +127,12 @@ int wait_for_signal(int argc, char ** argv)
   const auto args = ros_argv(argc, argv);
   rclcpp::init(static_cast<int>(args.size()), args.data());
   std::atomic<bool> done{false};
-  rclcpp::contexts::get_global_default_context()->add_on_shutdown_callback(
-    [&done] {
-      done = true;
-      wake_main_thread();
-    });
+  rclcpp::contexts::get_global_default_context()->add_on_shutdown_callback([&done] {
+    done = true;
+    wake_main_thread();
+  });
   say("ready");
-  wait_until([&done] {return done.load();});
+  wait_until([&done] { return done.load(); });
   say("loop returned ok=" + std::to_string(rclcpp::ok()));
   wait_for_line();
   say("shutdown=" + std::to_string(rclcpp::shutdown()));
@@ -168,12 +169,11 @@ int log_from_threads(int threads, int lines)
   const auto logger = rclcpp::get_logger("child.threads");
   std::vector<std::thread> workers;
   for (int t = 0; t < threads; ++t) {
-    workers.emplace_back(
-      [&logger, t, lines] {
-        for (int i = 0; i < lines; ++i) {
-          RCLCPP_INFO(logger, "thread %d line %d %s", t, i, "padding-padding-padding-padding");
-        }
-      });
+    workers.emplace_back([&logger, t, lines] {
+      for (int i = 0; i < lines; ++i) {
+        RCLCPP_INFO(logger, "thread %d line %d %s", t, i, "padding-padding-padding-padding");
+      }
+    });
   }
   for (auto & worker : workers) {
     worker.join();

@@ -25,7 +25,9 @@ struct ExpansionCase
   std::string expanded;
 };
 
-class TopicExpansion : public ::testing::TestWithParam<ExpansionCase> {};
+class TopicExpansion : public ::testing::TestWithParam<ExpansionCase>
+{
+};
 
 TEST_P(TopicExpansion, ResolvesAgainstTheNode)
 {
@@ -36,11 +38,9 @@ TEST_P(TopicExpansion, ResolvesAgainstTheNode)
 INSTANTIATE_TEST_SUITE_P(
   Table, TopicExpansion,
   ::testing::Values(
-    ExpansionCase{"chatter", "/", "/chatter"},
-    ExpansionCase{"chatter", "/robot", "/robot/chatter"},
+    ExpansionCase{"chatter", "/", "/chatter"}, ExpansionCase{"chatter", "/robot", "/robot/chatter"},
     ExpansionCase{"/chatter", "/robot", "/chatter"},
-    ExpansionCase{"a/b_c", "/robot", "/robot/a/b_c"},
-    ExpansionCase{"_hidden/x", "/", "/_hidden/x"},
+    ExpansionCase{"a/b_c", "/robot", "/robot/a/b_c"}, ExpansionCase{"_hidden/x", "/", "/_hidden/x"},
     ExpansionCase{"~", "/robot", "/robot/talker"},
     ExpansionCase{"~/chatter", "/", "/talker/chatter"},
     ExpansionCase{"~/chatter", "/robot/a", "/robot/a/talker/chatter"},
@@ -56,7 +56,9 @@ struct InvalidCase
   std::string what;
 };
 
-class InvalidTopicNames : public ::testing::TestWithParam<InvalidCase> {};
+class InvalidTopicNames : public ::testing::TestWithParam<InvalidCase>
+{
+};
 
 TEST_P(InvalidTopicNames, ThrowWithTheNameAndACaret)
 {
@@ -74,38 +76,69 @@ INSTANTIATE_TEST_SUITE_P(
   Table, InvalidTopicNames,
   ::testing::Values(
     // Full-name failures show the expanded name.
-    InvalidCase{"a//b", "/", "Invalid topic name: topic name must not contain repeated '/':\n"
+    InvalidCase{
+      "a//b", "/",
+      "Invalid topic name: topic name must not contain repeated '/':\n"
       "  '/a//b'\n      ^\n"},
-    InvalidCase{"{namespace}/data", "/", "Invalid topic name: topic name must not contain "
+    InvalidCase{
+      "{namespace}/data", "/",
+      "Invalid topic name: topic name must not contain "
       "repeated '/':\n  '//data'\n    ^\n"},
     // Input failures show the name as given.
     InvalidCase{"", "/", "Invalid topic name: topic name must not be empty string:\n  ''\n   ^\n"},
-    InvalidCase{"chatter/", "/", "Invalid topic name: topic name must not end with a forward "
+    InvalidCase{
+      "chatter/", "/",
+      "Invalid topic name: topic name must not end with a forward "
       "slash:\n  'chatter/'\n          ^\n"},
-    InvalidCase{"/", "/", "Invalid topic name: topic name must not end with a forward slash:\n"
+    InvalidCase{
+      "/", "/",
+      "Invalid topic name: topic name must not end with a forward slash:\n"
       "  '/'\n   ^\n"},
-    InvalidCase{"1abc", "/", "Invalid topic name: topic name token must not start with a "
+    InvalidCase{
+      "1abc", "/",
+      "Invalid topic name: topic name token must not start with a "
       "number:\n  '1abc'\n   ^\n"},
-    InvalidCase{"a/2b", "/", "Invalid topic name: topic name token must not start with a "
+    InvalidCase{
+      "a/2b", "/",
+      "Invalid topic name: topic name token must not start with a "
       "number:\n  'a/2b'\n     ^\n"},
-    InvalidCase{"my topic", "/", "Invalid topic name: topic name must not contain characters "
+    InvalidCase{
+      "my topic", "/",
+      "Invalid topic name: topic name must not contain characters "
       "other than alphanumerics, '_', '~', '{', or '}':\n  'my topic'\n     ^\n"},
-    InvalidCase{"~foo", "/", "Invalid topic name: topic name must not have a tilde '~' that is "
+    InvalidCase{
+      "~foo", "/",
+      "Invalid topic name: topic name must not have a tilde '~' that is "
       "not followed by a forward slash '/':\n  '~foo'\n    ^\n"},
-    InvalidCase{"a~", "/", "Invalid topic name: topic name must not have tilde '~' unless it is "
+    InvalidCase{
+      "a~", "/",
+      "Invalid topic name: topic name must not have tilde '~' unless it is "
       "the first character:\n  'a~'\n    ^\n"},
-    InvalidCase{"{1a}", "/", "Invalid topic name: substitution name must not start with a "
+    InvalidCase{
+      "{1a}", "/",
+      "Invalid topic name: substitution name must not start with a "
       "number:\n  '{1a}'\n    ^\n"},
-    InvalidCase{"{a/b}", "/", "Invalid topic name: substitution name must not contain "
+    InvalidCase{
+      "{a/b}", "/",
+      "Invalid topic name: substitution name must not contain "
       "characters other than alphanumerics or '_':\n  '{a/b}'\n     ^\n"},
-    InvalidCase{"{a{b}}", "/", "Invalid topic name: substitution name must not contain "
+    InvalidCase{
+      "{a{b}}", "/",
+      "Invalid topic name: substitution name must not contain "
       "characters other than alphanumerics or '_':\n  '{a{b}}'\n     ^\n"},
-    InvalidCase{"x/{abc", "/", "Invalid topic name: topic name must not have unmatched "
+    InvalidCase{
+      "x/{abc", "/",
+      "Invalid topic name: topic name must not have unmatched "
       "(unbalanced) curly braces '{}':\n  'x/{abc'\n     ^\n"},
-    InvalidCase{"a}", "/", "Invalid topic name: topic name must not have unmatched (unbalanced) "
+    InvalidCase{
+      "a}", "/",
+      "Invalid topic name: topic name must not have unmatched (unbalanced) "
       "curly braces '{}':\n  'a}'\n    ^\n"},
-    InvalidCase{std::string(300, 'a'), "/", "Invalid topic name: topic length should not exceed "
-      "'255U - 8U':\n  '/" + std::string(300, 'a') + "'\n   " + std::string(246, ' ') + "^\n"}));
+    InvalidCase{
+      std::string(300, 'a'), "/",
+      "Invalid topic name: topic length should not exceed "
+      "'255U - 8U':\n  '/" +
+        std::string(300, 'a') + "'\n   " + std::string(246, ' ') + "^\n"}));
 
 TEST(InvalidTopicNames, UnknownSubstitutionIsAPlainRuntimeError)
 {
@@ -127,8 +160,9 @@ TEST(InvalidTopicNames, ServicesUseTheirOwnType)
     qz_rcl::resolve_topic_name("a b", node_in("/"), nullptr, nullptr, true);
     FAIL();
   } catch (const InvalidServiceNameError & e) {
-    EXPECT_EQ(std::string(e.what()).rfind("Invalid service name: topic name must not contain", 0),
-      0u) << e.what();
+    EXPECT_EQ(
+      std::string(e.what()).rfind("Invalid service name: topic name must not contain", 0), 0u)
+      << e.what();
   }
 }
 
@@ -143,18 +177,15 @@ TEST(InvalidTopicNames, LongestAcceptedName)
 
 TEST(TopicRemapping, MatchesExpandedNamesAndTheFirstRuleWins)
 {
-  const qz_rcl::ParsedArguments global = qz_rcl::parse_arguments({
-    "prog", "--ros-args",
-    "-r", "listener:chatter:=not_for_us",
-    "-r", "chatter:=talk",
-    "-r", "/robot/chatter:=late",          // same expanded match: never reached
-    "-r", "rosservice://status:=svc_only",
-    "-r", "rostopic://~/private:=/public",
-    "-r", "ping:=~/pong"});
+  const qz_rcl::ParsedArguments global = qz_rcl::parse_arguments(
+    {"prog", "--ros-args", "-r", "listener:chatter:=not_for_us", "-r", "chatter:=talk", "-r",
+     "/robot/chatter:=late",  // same expanded match: never reached
+     "-r", "rosservice://status:=svc_only", "-r", "rostopic://~/private:=/public", "-r",
+     "ping:=~/pong"});
   const qz_rcl::NodeNames node = node_in("/robot");
   const auto resolve = [&](const std::string & name, bool is_service = false) {
-      return qz_rcl::resolve_topic_name(name, node, nullptr, &global, is_service);
-    };
+    return qz_rcl::resolve_topic_name(name, node, nullptr, &global, is_service);
+  };
   EXPECT_EQ(resolve("chatter"), "/robot/talk");
   EXPECT_EQ(resolve("/robot/chatter"), "/robot/talk");
   EXPECT_EQ(resolve("status"), "/robot/status");
@@ -178,7 +209,9 @@ TEST(TopicRemapping, ARemapThatMakesTheNameTooLongIsReported)
       "chatter", node_in("/"), nullptr, &global, false, "could not create subscription");
     FAIL();
   } catch (const rclcpp::exceptions::RCLError & e) {
-    EXPECT_STREQ(e.what(), "could not create subscription: topic length should not exceed "
+    EXPECT_STREQ(
+      e.what(),
+      "could not create subscription: topic length should not exceed "
       "'255U - 8U', at ./src/rcl/node_resolve_name.c:102");
   }
 }

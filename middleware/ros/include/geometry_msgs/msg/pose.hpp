@@ -1,7 +1,6 @@
 // The ROS message geometry_msgs/msg/Pose.
 #pragma once
 
-
 #include "geometry_msgs/msg/point.hpp"
 #include "geometry_msgs/msg/quaternion.hpp"
 #include "rosidl_typesupport_qz/message_traits.hpp"

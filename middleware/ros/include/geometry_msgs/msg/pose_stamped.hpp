@@ -1,10 +1,9 @@
 // The ROS message geometry_msgs/msg/PoseStamped.
 #pragma once
 
-
 #include "geometry_msgs/msg/pose.hpp"
-#include "std_msgs/msg/header.hpp"
 #include "rosidl_typesupport_qz/message_traits.hpp"
+#include "std_msgs/msg/header.hpp"
 
 namespace geometry_msgs::msg
 {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "geometry_msgs/msg/transform.hpp"
-#include "std_msgs/msg/header.hpp"
 #include "rosidl_typesupport_qz/message_traits.hpp"
+#include "std_msgs/msg/header.hpp"
 
 namespace geometry_msgs::msg
 {

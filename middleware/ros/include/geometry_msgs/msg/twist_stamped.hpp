@@ -1,10 +1,9 @@
 // The ROS message geometry_msgs/msg/TwistStamped.
 #pragma once
 
-
 #include "geometry_msgs/msg/twist.hpp"
-#include "std_msgs/msg/header.hpp"
 #include "rosidl_typesupport_qz/message_traits.hpp"
+#include "std_msgs/msg/header.hpp"
 
 namespace geometry_msgs::msg
 {

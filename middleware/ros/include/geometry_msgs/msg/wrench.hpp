@@ -1,7 +1,6 @@
 // The ROS message geometry_msgs/msg/Wrench.
 #pragma once
 
-
 #include "geometry_msgs/msg/vector3.hpp"
 #include "rosidl_typesupport_qz/message_traits.hpp"
 

@@ -10,7 +10,7 @@
 namespace rclcpp::detail
 {
 
-template<typename MessageT>
+template <typename MessageT>
 class AnySubscriptionCallback
 {
 public:
@@ -21,7 +21,7 @@ public:
   // Accepts callables taking std::shared_ptr<MessageT>, std::shared_ptr<const
   // MessageT> (by value or const reference), const MessageT & or
   // std::unique_ptr<MessageT>.
-  template<typename CallbackT>
+  template <typename CallbackT>
   explicit AnySubscriptionCallback(CallbackT && callback)
   {
     using Callback = std::decay_t<CallbackT>;
@@ -36,7 +36,10 @@ public:
     }
   }
 
-  bool wants_unique() const { return std::holds_alternative<UniqueForm>(form_); }
+  bool wants_unique() const
+  {
+    return std::holds_alternative<UniqueForm>(form_);
+  }
 
   void dispatch(std::shared_ptr<MessageT> message) const
   {

@@ -14,7 +14,7 @@ struct TypeOps
   void (*destroy)(void * message);
 };
 
-template<typename MessageT>
+template <typename MessageT>
 const TypeOps & type_ops()
 {
   static const TypeOps ops{

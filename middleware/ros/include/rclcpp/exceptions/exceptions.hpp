@@ -22,8 +22,7 @@ public:
     std::size_t invalid_index_);
 
   static std::string format_error(
-    const char * name_type, const char * name, const char * error_msg,
-    std::size_t invalid_index);
+    const char * name_type, const char * name, const char * error_msg, std::size_t invalid_index);
 
   const std::string name_type;
   const std::string name;
@@ -35,28 +34,37 @@ class InvalidNodeNameError : public NameValidationError
 {
 public:
   InvalidNodeNameError(const char * node_name, const char * error_msg, std::size_t invalid_index)
-  : NameValidationError("node name", node_name, error_msg, invalid_index) {}
+  : NameValidationError("node name", node_name, error_msg, invalid_index)
+  {
+  }
 };
 
 class InvalidNamespaceError : public NameValidationError
 {
 public:
   InvalidNamespaceError(const char * namespace_, const char * error_msg, std::size_t invalid_index)
-  : NameValidationError("namespace", namespace_, error_msg, invalid_index) {}
+  : NameValidationError("namespace", namespace_, error_msg, invalid_index)
+  {
+  }
 };
 
 class InvalidTopicNameError : public NameValidationError
 {
 public:
   InvalidTopicNameError(const char * topic_name, const char * error_msg, std::size_t invalid_index)
-  : NameValidationError("topic name", topic_name, error_msg, invalid_index) {}
+  : NameValidationError("topic name", topic_name, error_msg, invalid_index)
+  {
+  }
 };
 
 class InvalidServiceNameError : public NameValidationError
 {
 public:
-  InvalidServiceNameError(const char * service_name, const char * error_msg, std::size_t invalid_index)
-  : NameValidationError("service name", service_name, error_msg, invalid_index) {}
+  InvalidServiceNameError(
+    const char * service_name, const char * error_msg, std::size_t invalid_index)
+  : NameValidationError("service name", service_name, error_msg, invalid_index)
+  {
+  }
 };
 
 // Return codes of the layer beneath the client library; they pick the type

@@ -34,7 +34,10 @@ public:
   std::shared_ptr<Context> get_context();
 
   // The node's untyped core; for the client library itself.
-  const std::shared_ptr<detail::NodeCore> & core() const { return core_; }
+  const std::shared_ptr<detail::NodeCore> & core() const
+  {
+    return core_;
+  }
 
 private:
   std::shared_ptr<detail::NodeCore> core_;

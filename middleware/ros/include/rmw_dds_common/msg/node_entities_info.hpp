@@ -13,7 +13,7 @@ namespace rmw_dds_common::msg
 struct NodeEntitiesInfo
 {
   std::string node_namespace{};  // at most 256 characters
-  std::string node_name{};  // at most 256 characters
+  std::string node_name{};       // at most 256 characters
   std::vector<rmw_dds_common::msg::Gid> reader_gid_seq{};
   std::vector<rmw_dds_common::msg::Gid> writer_gid_seq{};
 

@@ -6,8 +6,8 @@
 
 #include "geometry_msgs/msg/quaternion.hpp"
 #include "geometry_msgs/msg/vector3.hpp"
-#include "std_msgs/msg/header.hpp"
 #include "rosidl_typesupport_qz/message_traits.hpp"
+#include "std_msgs/msg/header.hpp"
 
 namespace sensor_msgs::msg
 {

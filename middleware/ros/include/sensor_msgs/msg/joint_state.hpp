@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "std_msgs/msg/header.hpp"
 #include "rosidl_typesupport_qz/message_traits.hpp"
+#include "std_msgs/msg/header.hpp"
 
 namespace sensor_msgs::msg
 {

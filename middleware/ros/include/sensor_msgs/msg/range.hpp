@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "std_msgs/msg/header.hpp"
 #include "rosidl_typesupport_qz/message_traits.hpp"
+#include "std_msgs/msg/header.hpp"
 
 namespace sensor_msgs::msg
 {

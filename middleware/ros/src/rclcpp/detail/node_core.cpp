@@ -7,9 +7,10 @@
 namespace rclcpp::detail
 {
 
-NodeCore::NodeCore(std::shared_ptr<rclcpp::Context> context, const std::string & node_name,
-                   const std::string & namespace_, const std::vector<std::string> & arguments,
-                   bool use_global_arguments)
+NodeCore::NodeCore(
+  std::shared_ptr<rclcpp::Context> context, const std::string & node_name,
+  const std::string & namespace_, const std::vector<std::string> & arguments,
+  bool use_global_arguments)
 : context_(std::move(context)), use_global_arguments_(use_global_arguments)
 {
   // rclcpp checks the context first (it makes a guard condition), then names.

@@ -21,19 +21,38 @@ class NodeCore
 public:
   // Throws what name validation throws, RCLError when the context is invalid
   // or the participant cannot be made.
-  NodeCore(std::shared_ptr<rclcpp::Context> context, const std::string & node_name,
-           const std::string & namespace_, const std::vector<std::string> & arguments,
-           bool use_global_arguments);
+  NodeCore(
+    std::shared_ptr<rclcpp::Context> context, const std::string & node_name,
+    const std::string & namespace_, const std::vector<std::string> & arguments,
+    bool use_global_arguments);
   ~NodeCore();
   NodeCore(const NodeCore &) = delete;
   NodeCore & operator=(const NodeCore &) = delete;
 
-  const qz_rcl::NodeNames & names() const { return names_; }
-  const std::shared_ptr<rclcpp::Context> & context() const { return context_; }
-  qz_dds::Participant & participant() const { return participant_->participant(); }
-  qz_graph::EndpointCensus & census() const { return participant_->census(); }
-  qz_graph::GraphPublisher & graph() const { return participant_->graph(); }
-  qz_graph::NodeKey graph_key() const { return graph_key_; }
+  const qz_rcl::NodeNames & names() const
+  {
+    return names_;
+  }
+  const std::shared_ptr<rclcpp::Context> & context() const
+  {
+    return context_;
+  }
+  qz_dds::Participant & participant() const
+  {
+    return participant_->participant();
+  }
+  qz_graph::EndpointCensus & census() const
+  {
+    return participant_->census();
+  }
+  qz_graph::GraphPublisher & graph() const
+  {
+    return participant_->graph();
+  }
+  qz_graph::NodeKey graph_key() const
+  {
+    return graph_key_;
+  }
 
   // The absolute topic name after expansion and remapping; throws
   // InvalidTopicNameError.

@@ -39,8 +39,7 @@ PublisherCore::PublisherCore(
     refuse("DDS refused the writer on '" + topic_name_ + "'");
   }
   gid_ = qz_dds::gid_of(writer_);
-  node_->census().add(
-    qz_graph::EndpointCensus::Kind::Writer, gid_, "rt" + topic_name_);
+  node_->census().add(qz_graph::EndpointCensus::Kind::Writer, gid_, "rt" + topic_name_);
   node_->graph().add_writer(node_->graph_key(), gid_);
 }
 

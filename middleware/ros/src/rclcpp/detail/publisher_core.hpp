@@ -19,8 +19,9 @@ class PublisherCore
 {
 public:
   // Throws InvalidTopicNameError for the name, RCLError when DDS refuses.
-  PublisherCore(std::shared_ptr<NodeCore> node, const std::string & topic_name, const QoS & qos,
-                const TypeOps & type);
+  PublisherCore(
+    std::shared_ptr<NodeCore> node, const std::string & topic_name, const QoS & qos,
+    const TypeOps & type);
   ~PublisherCore();
   PublisherCore(const PublisherCore &) = delete;
   PublisherCore & operator=(const PublisherCore &) = delete;
@@ -28,8 +29,14 @@ public:
   // Synchronous write. Silent after shutdown; RCLError when DDS fails.
   void publish(const void * message);
 
-  const std::string & topic_name() const { return topic_name_; }
-  const QoS & qos() const { return qos_; }
+  const std::string & topic_name() const
+  {
+    return topic_name_;
+  }
+  const QoS & qos() const
+  {
+    return qos_;
+  }
   std::size_t subscription_count() const;
   bool wait_for_all_acked(std::chrono::nanoseconds timeout) const;
 

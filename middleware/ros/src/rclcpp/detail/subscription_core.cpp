@@ -46,8 +46,7 @@ SubscriptionCore::SubscriptionCore(
     refuse("DDS refused the reader on '" + topic_name_ + "'");
   }
   gid_ = qz_dds::gid_of(reader_);
-  node_->census().add(
-    qz_graph::EndpointCensus::Kind::Reader, gid_, "rt" + topic_name_);
+  node_->census().add(qz_graph::EndpointCensus::Kind::Reader, gid_, "rt" + topic_name_);
   node_->graph().add_reader(node_->graph_key(), gid_);
 }
 

@@ -20,8 +20,9 @@ class SubscriptionCore
 {
 public:
   // Throws InvalidTopicNameError for the name, RCLError when DDS refuses.
-  SubscriptionCore(std::shared_ptr<NodeCore> node, const std::string & topic_name, const QoS & qos,
-                   const TypeOps & type, bool ignore_local_publications);
+  SubscriptionCore(
+    std::shared_ptr<NodeCore> node, const std::string & topic_name, const QoS & qos,
+    const TypeOps & type, bool ignore_local_publications);
   ~SubscriptionCore();
   SubscriptionCore(const SubscriptionCore &) = delete;
   SubscriptionCore & operator=(const SubscriptionCore &) = delete;
@@ -29,10 +30,19 @@ public:
   // The oldest valid sample into `message`; false when none is left.
   bool take(void * message);
 
-  const std::string & topic_name() const { return topic_name_; }
-  const QoS & qos() const { return qos_; }
+  const std::string & topic_name() const
+  {
+    return topic_name_;
+  }
+  const QoS & qos() const
+  {
+    return qos_;
+  }
   std::size_t publisher_count() const;
-  const std::shared_ptr<NodeCore> & node() const { return node_; }
+  const std::shared_ptr<NodeCore> & node() const
+  {
+    return node_;
+  }
 
 private:
   static void on_data_available(dds_entity_t reader, void * arg);

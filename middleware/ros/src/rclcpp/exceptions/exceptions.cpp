@@ -23,15 +23,21 @@ std::string NameValidationError::format_error(
 }
 
 NameValidationError::NameValidationError(
-  const char * name_type_, const char * name_, const char * error_msg_,
-  std::size_t invalid_index_)
+  const char * name_type_, const char * name_, const char * error_msg_, std::size_t invalid_index_)
 : std::invalid_argument(format_error(name_type_, name_, error_msg_, invalid_index_)),
-  name_type(name_type_), name(name_), error_msg(error_msg_), invalid_index(invalid_index_)
+  name_type(name_type_),
+  name(name_),
+  error_msg(error_msg_),
+  invalid_index(invalid_index_)
 {
 }
 
-RCLErrorBase::RCLErrorBase(rcl_ret_t ret_, std::string message_, std::string file_, std::size_t line_)
-: ret(ret_), message(std::move(message_)), file(std::move(file_)), line(line_),
+RCLErrorBase::RCLErrorBase(
+  rcl_ret_t ret_, std::string message_, std::string file_, std::size_t line_)
+: ret(ret_),
+  message(std::move(message_)),
+  file(std::move(file_)),
+  line(line_),
   formatted_message(message + ", at " + file + ":" + std::to_string(line))
 {
 }
@@ -41,10 +47,7 @@ RCLError::RCLError(const RCLErrorBase & base_exc, const std::string & prefix)
 {
 }
 
-RCLBadAlloc::RCLBadAlloc(const RCLErrorBase & base_exc)
-: RCLErrorBase(base_exc)
-{
-}
+RCLBadAlloc::RCLBadAlloc(const RCLErrorBase & base_exc) : RCLErrorBase(base_exc) {}
 
 RCLInvalidArgument::RCLInvalidArgument(const RCLErrorBase & base_exc, const std::string & prefix)
 : RCLErrorBase(base_exc), std::invalid_argument(prefix + base_exc.formatted_message)

@@ -5,7 +5,9 @@
 namespace rclcpp::executors
 {
 
-SingleThreadedExecutor::SingleThreadedExecutor(const ExecutorOptions & options) : Executor(options) {}
+SingleThreadedExecutor::SingleThreadedExecutor(const ExecutorOptions & options) : Executor(options)
+{
+}
 
 SingleThreadedExecutor::~SingleThreadedExecutor() = default;
 

@@ -5,7 +5,10 @@
 namespace rclcpp::node_interfaces
 {
 
-NodeBaseInterface::NodeBaseInterface(std::shared_ptr<detail::NodeCore> core) : core_(std::move(core)) {}
+NodeBaseInterface::NodeBaseInterface(std::shared_ptr<detail::NodeCore> core)
+: core_(std::move(core))
+{
+}
 
 NodeBaseInterface::~NodeBaseInterface() = default;
 

@@ -107,47 +107,56 @@ rclcpp::QoS qos_of(const Options & options)
 }
 
 // The message with index `i`, and the index a received message carries.
-template<typename T> T make(int i);
-template<typename T> int index_of(const T & message);
+template <typename T>
+T make(int i);
+template <typename T>
+int index_of(const T & message);
 
-template<> std_msgs::msg::String make(int i)
+template <>
+std_msgs::msg::String make(int i)
 {
   std_msgs::msg::String message;
   message.data = "msg " + std::to_string(i);
   return message;
 }
-template<> int index_of(const std_msgs::msg::String & message)
+template <>
+int index_of(const std_msgs::msg::String & message)
 {
   return message.data.rfind("msg ", 0) == 0 ? std::stoi(message.data.substr(4)) : -1;
 }
-template<> std_msgs::msg::Int32 make(int i)
+template <>
+std_msgs::msg::Int32 make(int i)
 {
   std_msgs::msg::Int32 message;
   message.data = i;
   return message;
 }
-template<> int index_of(const std_msgs::msg::Int32 & message)
+template <>
+int index_of(const std_msgs::msg::Int32 & message)
 {
   return message.data;
 }
-template<> geometry_msgs::msg::Twist make(int i)
+template <>
+geometry_msgs::msg::Twist make(int i)
 {
   geometry_msgs::msg::Twist message;
   message.linear.x = i;
   message.angular.z = -i;
   return message;
 }
-template<> int index_of(const geometry_msgs::msg::Twist & message)
+template <>
+int index_of(const geometry_msgs::msg::Twist & message)
 {
   return message.angular.z == -message.linear.x ? static_cast<int>(message.linear.x) : -1;
 }
 
-template<typename T>
+template <typename T>
 int publish(const rclcpp::Node::SharedPtr & node, const Options & options)
 {
   auto publisher = node->create_publisher<T>(options.topic, qos_of(options));
   if (options.wait_match) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeout_ms);
+    const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeout_ms);
     while (publisher->get_subscription_count() == 0) {
       if (std::chrono::steady_clock::now() > deadline) {
         std::cerr << "no subscription matched\n";
@@ -167,7 +176,7 @@ int publish(const rclcpp::Node::SharedPtr & node, const Options & options)
   return 0;
 }
 
-template<typename T>
+template <typename T>
 int subscribe(const rclcpp::Node::SharedPtr & node, const Options & options)
 {
   int received = 0;
@@ -182,14 +191,15 @@ int subscribe(const rclcpp::Node::SharedPtr & node, const Options & options)
     });
   rclcpp::executors::SingleThreadedExecutor executor;
   executor.add_node(node);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeout_ms);
+  const auto deadline =
+    std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeout_ms);
   while (received < options.expect && rclcpp::ok() && std::chrono::steady_clock::now() < deadline) {
     executor.spin_once(50ms);
   }
   return received >= options.expect ? 0 : 1;
 }
 
-template<typename T>
+template <typename T>
 int run(const rclcpp::Node::SharedPtr & node, const Options & options)
 {
   return options.mode == "pub" ? publish<T>(node, options) : subscribe<T>(node, options);
