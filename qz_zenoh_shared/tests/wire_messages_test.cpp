@@ -13,11 +13,13 @@
 #include <google/protobuf/generated_message_reflection.h>
 #include <gtest/gtest.h>
 
+#include "qz_test_support/hex.hpp"
 #include "qz_zenoh_shared/control_messages.pb.h"
 #include "qz_zenoh_shared/data_messages.pb.h"
 
 namespace {
 
+using qz_test_support::to_hex;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
@@ -27,17 +29,6 @@ std::string FromBytes(const Bytes& b) { return std::string(b.begin(), b.end()); 
 Bytes Concat(Bytes head, const std::string& tail) {
   head.insert(head.end(), tail.begin(), tail.end());
   return head;
-}
-
-std::string Hex(const std::string& s) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    if (!out.empty()) out += ' ';
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
 }
 
 std::string Serialize(const google::protobuf::Message& m) {
@@ -207,7 +198,7 @@ std::vector<SerializeCase> SerializeCases() {
 TEST(WireSerialization, ProducesTheExpectedBytes) {
   for (const auto& c : SerializeCases()) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Hex(c.serialize()), Hex(FromBytes(c.expected)));
+    EXPECT_EQ(to_hex(c.serialize()), to_hex(FromBytes(c.expected)));
   }
 }
 
@@ -355,7 +346,7 @@ TEST(WireParsing, UnknownFieldOfWrongWireTypeIsWrittenAgain) {
   qz_zenoh::Float64 m;
   ASSERT_TRUE(Parse(m, {0x08, 0x01}));
   EXPECT_EQ(m.value(), 0.0);
-  EXPECT_EQ(Hex(Serialize(m)), "08 01");
+  EXPECT_EQ(to_hex(Serialize(m)), "08 01");
 }
 
 TEST(WireParsing, InvalidUtf8IsLoggedUnderTheFieldsFullName) {
@@ -397,11 +388,11 @@ TEST(WireParsing, InvalidUtf8IsLoggedUnderTheFieldsFullName) {
 TEST(WireParsing, InvalidUtf8IsStillSerialized) {
   qz_zenoh::String m;
   m.set_value("\xFF");
-  EXPECT_EQ(Hex(Serialize(m)), "0A 01 FF");
+  EXPECT_EQ(to_hex(Serialize(m)), "0A 01 FF");
 
   qz_zenoh::ControlResponse r;
   r.set_error_message("\xFF");
-  EXPECT_EQ(Hex(Serialize(r)), "22 01 FF");
+  EXPECT_EQ(to_hex(Serialize(r)), "22 01 FF");
 }
 
 TEST(WireRoundTrip, ControlMessagesKeepEveryField) {

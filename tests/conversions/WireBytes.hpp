@@ -11,40 +11,15 @@
 
 #include "conversions/Conversions.hpp"
 #include "conversions/StampClock.hpp"
+#include "qz_test_support/hex.hpp"
 
 namespace QzRos2Bridge::test {
 
-// "0A 00 12" -> the three bytes; blanks are ignored.
-inline std::string FromHex(const std::string& hex) {
-  std::string bytes;
-  std::string digits;
-  for (char c : hex) {
-    if (c != ' ') {
-      digits += c;
-    }
-  }
-  if (digits.size() % 2 != 0) {
-    throw std::invalid_argument("odd number of hex digits: " + hex);
-  }
-  for (std::size_t i = 0; i < digits.size(); i += 2) {
-    bytes += static_cast<char>(std::stoi(digits.substr(i, 2), nullptr, 16));
-  }
-  return bytes;
-}
-
-// The bytes as upper-case hex pairs separated by blanks.
-inline std::string ToHex(const std::string& bytes) {
-  std::string hex;
-  char pair[4];
-  for (unsigned char c : bytes) {
-    std::snprintf(pair, sizeof pair, hex.empty() ? "%02X" : " %02X", c);
-    hex += pair;
-  }
-  return hex;
-}
+using qz_test_support::from_hex;
+using qz_test_support::to_hex;
 
 inline std::string WireHex(const google::protobuf::MessageLite& message) {
-  return ToHex(message.SerializeAsString());
+  return to_hex(message.SerializeAsString());
 }
 
 // The hex payload that ToProto makes of a ROS message.
@@ -58,7 +33,7 @@ std::string OutOfRos(const RosT& message) {
 template <typename ProtoT>
 ProtoT ParseHex(const std::string& hex) {
   ProtoT message;
-  const std::string bytes = FromHex(hex);
+  const std::string bytes = from_hex(hex);
   if (!message.ParseFromString(bytes)) {
     throw std::invalid_argument("payload does not parse: " + hex);
   }

@@ -81,7 +81,7 @@ TEST_F(BridgedChannels, SecondPublisherChannelTakesOverTheKey) {
   auto at_ros = std::make_shared<Inbox<std::string>>();
   auto subscription = ros_peer->create_subscription<std_msgs::msg::String>(
       "/chat", rclcpp::QoS(10), [at_ros](const std::shared_ptr<std_msgs::msg::String>& message) {
-        at_ros->Push(message->data);
+        at_ros->push(message->data);
       });
   const std::string key = DataKey("/chat");
   const std::int32_t first =
@@ -90,12 +90,12 @@ TEST_F(BridgedChannels, SecondPublisherChannelTakesOverTheKey) {
       registry.CreatePublisher("std_msgs/msg/String", node, session, "/chat", key, qos);
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second, 1);
-  ASSERT_TRUE(peer->PutUntil(key, StringPayload("a"), [&] { return at_ros->Size() > 0; }));
+  ASSERT_TRUE(peer->PutUntil(key, StringPayload("a"), [&] { return at_ros->size() > 0; }));
 
   node->RemovePublisher(first);
   session.RemoveSubscription(key, first);
   const auto arrived_b = [&] {
-    const auto items = at_ros->Items();
+    const auto items = at_ros->items();
     return std::find(items.begin(), items.end(), "b") != items.end();
   };
   EXPECT_TRUE(peer->PutUntil(key, StringPayload("b"), arrived_b));
@@ -115,7 +115,7 @@ TEST_F(BridgedChannels, SubscriberChannelsShareTheKeysPublisher) {
   EXPECT_EQ(second, 1);
   auto publisher = ros_peer->create_publisher<std_msgs::msg::String>("/out", rclcpp::QoS(10));
   const auto count_of = [&](const std::string& text) {
-    const auto items = at_peer->Items();
+    const auto items = at_peer->items();
     return std::count(items.begin(), items.end(), StringPayload(text));
   };
   // Repeat until both subscriptions and the peer have matched.

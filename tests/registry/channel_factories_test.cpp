@@ -13,10 +13,10 @@
 namespace QzRos2Bridge {
 namespace {
 
+using qz_test_support::from_hex;
+using qz_test_support::to_hex;
 using test::FakeNode;
 using test::FakeSession;
-using test::FromHex;
-using test::ToHex;
 using Calls = std::vector<std::string>;
 
 const qz_zenoh::Ros2QoSConfig kQos;
@@ -34,7 +34,7 @@ TEST(PublisherChannel, MakesTheRosPublisherBeforeSubscribingTheKey) {
   // The session's callback holds the channel's own reference to the node.
   EXPECT_EQ(node.use_count(), 2);
 
-  session.subscriptions.at("qz/b/data/count")(FromHex("08 07"));
+  session.subscriptions.at("qz/b/data/count")(from_hex("08 07"));
   ASSERT_EQ(node->published.size(), 1u);
   EXPECT_EQ(std::any_cast<const std_msgs::msg::Int64&>(node->published[0]).data, 7);
 }
@@ -80,7 +80,7 @@ TEST(SubscriberChannel, DeclaresTheKeyBeforeSubscribingRos) {
   node->Deliver(9, std_msgs::msg::Int32{-1});
   ASSERT_EQ(session.puts.size(), 1u);
   EXPECT_EQ(session.puts[0].key, "qz/b/data/n");
-  EXPECT_EQ(ToHex(session.puts[0].bytes), "08 FF FF FF FF FF FF FF FF FF 01");
+  EXPECT_EQ(to_hex(session.puts[0].bytes), "08 FF FF FF FF FF FF FF FF FF 01");
 }
 
 TEST(SubscriberChannel, RejectedSubscriptionReleasesOnlyItsOwnUse) {

@@ -18,10 +18,10 @@
 namespace QzRos2Bridge {
 namespace {
 
+using qz_test_support::from_hex;
+using qz_test_support::to_hex;
 using test::FakeNode;
 using test::FakeSession;
-using test::FromHex;
-using test::ToHex;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 
@@ -66,7 +66,7 @@ TEST(ZenohToRosRelay, StampIsTheNodeClockNotTheWireTime) {
   relay.node->stamp.sec = 1000;
   relay.node->stamp.nanosec = 1;
   // time 12.5, frame_id "t"
-  EXPECT_EQ(relay.Relay(FromHex("09 00 00 00 00 00 00 29 40 12 01 74")), "");
+  EXPECT_EQ(relay.Relay(from_hex("09 00 00 00 00 00 00 29 40 12 01 74")), "");
   EXPECT_EQ(relay.Published().header.stamp.sec, 1000);
   EXPECT_EQ(relay.Published().header.stamp.nanosec, 1u);
   EXPECT_EQ(relay.Published().header.frame_id, "t");
@@ -75,17 +75,17 @@ TEST(ZenohToRosRelay, StampIsTheNodeClockNotTheWireTime) {
 
 TEST(ZenohToRosRelay, UInt8KeepsLowBits) {
   IntoRos<std_msgs::msg::UInt8, qz_zenoh::UInt8> relay;
-  relay.Relay(FromHex("08 AC 02"));
+  relay.Relay(from_hex("08 AC 02"));
   EXPECT_EQ(relay.Published().data, 44);
 }
 
 TEST(ZenohToRosRelay, MalformedPayloadIsDroppedAndTheNextOneGoesThrough) {
   IntoRos<std_msgs::msg::Int32, qz_zenoh::Int32> relay;
   relay.id = 12;
-  EXPECT_EQ(relay.Relay(FromHex("08")), "[Bridge] protobuf parse error on publisher [12]\n");
+  EXPECT_EQ(relay.Relay(from_hex("08")), "[Bridge] protobuf parse error on publisher [12]\n");
   EXPECT_TRUE(relay.node->published.empty());
 
-  EXPECT_EQ(relay.Relay(FromHex("08 05")), "");
+  EXPECT_EQ(relay.Relay(from_hex("08 05")), "");
   ASSERT_EQ(relay.node->published.size(), 1u);
   EXPECT_EQ(relay.Published().data, 5);
 }
@@ -106,7 +106,7 @@ TEST(ZenohToRosRelay, PayloadTooLongForTheParserIsRefusedUnread) {
 TEST(ZenohToRosRelay, IllFormedUtf8FailsTheParse) {
   IntoRos<std_msgs::msg::String, qz_zenoh::String> relay;
   // The protobuf runtime writes its own complaint first.
-  EXPECT_THAT(relay.Relay(FromHex("0A 01 FF")),
+  EXPECT_THAT(relay.Relay(from_hex("0A 01 FF")),
               EndsWith("[Bridge] protobuf parse error on publisher [3]\n"));
   EXPECT_TRUE(relay.node->published.empty());
 }
@@ -115,11 +115,11 @@ TEST(ZenohToRosRelay, PublishFailureIsReportedWithTheNodesText) {
   IntoRos<std_msgs::msg::Bool, qz_zenoh::Bool> relay;
   relay.id = -2;
   relay.node->publish_error = true;
-  EXPECT_EQ(relay.Relay(FromHex("08 01")),
+  EXPECT_EQ(relay.Relay(from_hex("08 01")),
             "[Bridge] publish error [-2]: Publisher ID -2 not found\n");
 
   relay.node->publish_error = false;
-  EXPECT_EQ(relay.Relay(FromHex("08 01")), "");
+  EXPECT_EQ(relay.Relay(from_hex("08 01")), "");
   EXPECT_TRUE(relay.Published().data);
 }
 
@@ -150,7 +150,7 @@ struct FeedHostilePayloads {
     SCOPED_TRACE(type_name);
     ++types;
     for (const std::string& payload : payloads) {
-      SCOPED_TRACE(ToHex(payload));
+      SCOPED_TRACE(to_hex(payload));
       IntoRos<RosT, ProtoT> relay;
       const std::string written = relay.Relay(payload);
       if (relay.node->published.empty()) {
@@ -173,11 +173,11 @@ TEST(ZenohToRosRelay, HostilePayloadsNeverCrashAnyType) {
         "52 03 00 00 80", "1A 07 00 00 00 00 00 00 F0",  // packed lists not a whole element
         "12 02 C3 28"})                                  // ill-formed UTF-8 in field 2
   {
-    feed.payloads.push_back(FromHex(hex));
+    feed.payloads.push_back(from_hex(hex));
   }
   std::string nested;
   for (int depth = 0; depth < 60; ++depth) {  // field 3 inside field 3 ..., lengths valid
-    nested = FromHex("1A") + static_cast<char>(nested.size()) + nested;
+    nested = from_hex("1A") + static_cast<char>(nested.size()) + nested;
   }
   feed.payloads.push_back(nested);
   std::uint32_t state = 12345;  // fixed seed: the same bytes every run
@@ -199,7 +199,7 @@ std::string OutOfRos(const RosT& message) {
   RosToZenohRelay<RosT, ProtoT, FakeSession>{session, "qz/b/data/t"}(message);
   EXPECT_EQ(session.puts.size(), 1u);
   EXPECT_EQ(session.puts.at(0).key, "qz/b/data/t");
-  return ToHex(session.puts.at(0).bytes);
+  return to_hex(session.puts.at(0).bytes);
 }
 
 TEST(RosToZenohRelay, PutsTheSerializedMessageOnItsKey) {

@@ -8,12 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -21,6 +18,9 @@
 #include <vector>
 
 #include <zenoh.hxx>
+
+#include "PeerLink.hpp"
+#include "qz_test_support/inbox.hpp"
 
 namespace session_test {
 
@@ -70,26 +70,7 @@ struct PeerReply {
   std::string bytes;  // payload of the sample or of the error
 };
 
-template <class T>
-class Inbox {
- public:
-  void Push(T value) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    items_.push_back(std::move(value));
-  }
-  std::vector<T> Items() const {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return items_;
-  }
-  std::size_t Size() const {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return items_.size();
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<T> items_;
-};
+using qz_test_support::Inbox;
 
 class TestPeer {
  public:
@@ -100,39 +81,12 @@ class TestPeer {
   std::vector<PeerReply> Get(const std::string& key,
                              std::optional<std::string> payload = std::nullopt,
                              zenoh::QueryTarget target = Z_QUERY_TARGET_DEFAULT) {
-    struct State {
-      std::mutex mutex;
-      std::condition_variable done_cv;
-      bool done = false;
-      std::vector<PeerReply> replies;
-    };
-    auto state = std::make_shared<State>();
-    auto options = zenoh::Session::GetOptions::create_default();
-    if (payload) options.payload = zenoh::Bytes(*payload);
-    options.target = target;
-    session_.get(
-        zenoh::KeyExpr(key), "",
-        [state](const zenoh::Reply& reply) {
-          PeerReply got;
-          got.ok = reply.is_ok();
-          if (got.ok) {
-            got.key = std::string(reply.get_ok().get_keyexpr().as_string_view());
-            got.bytes = reply.get_ok().get_payload().as_string();
-          } else {
-            got.bytes = reply.get_err().get_payload().as_string();
-          }
-          const std::lock_guard<std::mutex> lock(state->mutex);
-          state->replies.push_back(std::move(got));
-        },
-        [state] {
-          const std::lock_guard<std::mutex> lock(state->mutex);
-          state->done = true;
-          state->done_cv.notify_all();
-        },
-        std::move(options));
-    std::unique_lock<std::mutex> lock(state->mutex);
-    state->done_cv.wait_for(lock, std::chrono::seconds(15), [&] { return state->done; });
-    return state->replies;
+    std::vector<PeerReply> replies;
+    for (auto& reply : qz_peer::QueryAndWait(session_, key, payload ? &*payload : nullptr,
+                                             std::chrono::seconds(10), target)) {
+      replies.push_back({!reply.is_error, std::move(reply.key), std::move(reply.payload)});
+    }
+    return replies;
   }
 
   // Queries until some reply comes: the endpoint's declaration reaches the
@@ -164,7 +118,7 @@ class TestPeer {
   void Subscribe(const std::string& key, const std::shared_ptr<Inbox<std::string>>& inbox) {
     subscribers_.push_back(session_.declare_subscriber(
         zenoh::KeyExpr(key),
-        [inbox](const zenoh::Sample& sample) { inbox->Push(sample.get_payload().as_string()); },
+        [inbox](const zenoh::Sample& sample) { inbox->push(sample.get_payload().as_string()); },
         [] {}));
   }
 

@@ -56,14 +56,14 @@ class ChannelEndpoints : public RunningSession, public ::testing::WithParamInter
     auto calls = calls_;
     auto create = [calls](const std::string& kind, auto& request) {
       if (request.topic_name() == "throw") throw std::runtime_error("handler failed: boom");
-      calls->Push(kind + " create " + std::to_string(request.request_id()) + " " +
+      calls->push(kind + " create " + std::to_string(request.request_id()) + " " +
                   request.topic_name() + " " + request.msg_type() + " " +
                   request.qos().reliability() + "/" + std::to_string(request.qos().depth()));
       return Response(request.request_id(), 101);
     };
     auto remove = [calls](const std::string& kind, std::uint32_t request_id, std::uint32_t id) {
       if (id == 666) throw std::invalid_argument("no such id");
-      calls->Push(kind + " remove " + std::to_string(request_id) + " " + std::to_string(id));
+      calls->push(kind + " remove " + std::to_string(request_id) + " " + std::to_string(id));
       return Response(request_id, id);
     };
     session_->SetCreatePublisherHandler(
@@ -107,13 +107,13 @@ TEST_P(ChannelEndpoints, DecodesAndDispatchesToTheHandler) {
        kind + " remove 5 7", Response(5, 7)},
   };
   for (const auto& c : cases) {
-    const std::size_t before = calls_->Size();
+    const std::size_t before = calls_->size();
     const auto replies = peer_->Get(Endpoint(), c.payload);
     ASSERT_EQ(replies.size(), 1U) << c.what;
     EXPECT_TRUE(replies[0].ok) << c.what;
     EXPECT_EQ(replies[0].key, Endpoint()) << c.what;
     EXPECT_EQ(replies[0].bytes, Serialized(c.response)) << c.what;
-    const auto calls = calls_->Items();
+    const auto calls = calls_->items();
     ASSERT_EQ(calls.size(), before + 1) << c.what;
     EXPECT_EQ(calls.back(), c.call) << c.what;
   }
@@ -140,14 +140,14 @@ TEST_P(ChannelEndpoints, FailuresBecomeErrorRepliesAndReachNoHandler) {
       {"remove handler raises", RemoveBytes(13, 666), "no such id", true},
   };
   for (const auto& c : cases) {
-    const std::size_t before = calls_->Size();
+    const std::size_t before = calls_->size();
     ::testing::internal::CaptureStderr();
     const auto replies = peer_->Get(Endpoint(), c.payload);
     const std::string err = ::testing::internal::GetCapturedStderr();
     ASSERT_EQ(replies.size(), 1U) << c.what;
     EXPECT_FALSE(replies[0].ok) << c.what;
     EXPECT_EQ(replies[0].bytes, c.error_reply) << c.what;
-    EXPECT_EQ(calls_->Size(), before) << c.what;
+    EXPECT_EQ(calls_->size(), before) << c.what;
     const std::string line =
         "[ZenohSession] control/" + kind + " queryable error: " + c.error_reply + "\n";
     if (c.line) {

@@ -18,18 +18,18 @@ using Received = std::shared_ptr<Inbox<std::string>>;
 Received NewInbox() { return std::make_shared<Inbox<std::string>>(); }
 
 PayloadCallback Recorder(const Received& inbox) {
-  return [inbox](std::string_view bytes) { inbox->Push(std::string(bytes)); };
+  return [inbox](std::string_view bytes) { inbox->push(std::string(bytes)); };
 }
 
 // Publishes until the peer has received something: its subscriber's
 // declaration reaches the session asynchronously.
 bool PublishUntilReceived(ZenohSession& session, const std::string& key, const std::string& bytes,
                           const Received& at_peer) {
-  for (int attempt = 0; attempt < 400 && at_peer->Size() == 0; ++attempt) {
+  for (int attempt = 0; attempt < 400 && at_peer->size() == 0; ++attempt) {
     session.Publish(key, bytes);
-    Eventually([&] { return at_peer->Size() > 0; }, std::chrono::milliseconds(25));
+    Eventually([&] { return at_peer->size() > 0; }, std::chrono::milliseconds(25));
   }
-  return at_peer->Size() > 0;
+  return at_peer->size() > 0;
 }
 
 class DataKeys : public RunningSession {};
@@ -39,13 +39,13 @@ TEST_F(DataKeys, CallbackSeesExactlyTheSampleBytes) {
   auto received = NewInbox();
   session_->AddSubscription(key, Recorder(received), 0);
   const std::string with_zeros("\0a\0b\0", 5);
-  ASSERT_TRUE(peer_->PutUntil(key, with_zeros, [&] { return received->Size() > 0; }));
-  EXPECT_THAT(received->Items(), Each(with_zeros));
+  ASSERT_TRUE(peer_->PutUntil(key, with_zeros, [&] { return received->size() > 0; }));
+  EXPECT_THAT(received->items(), Each(with_zeros));
 
-  const std::size_t before = received->Size();
+  const std::size_t before = received->size();
   peer_->Put(key, "");
-  ASSERT_TRUE(Eventually([&] { return received->Size() > before; }));
-  EXPECT_EQ(received->Items().back(), "");
+  ASSERT_TRUE(Eventually([&] { return received->size() > before; }));
+  EXPECT_EQ(received->items().back(), "");
 }
 
 TEST_F(DataKeys, SharedKeyFeedsTheOldestLiveChannelOnly) {
@@ -57,34 +57,34 @@ TEST_F(DataKeys, SharedKeyFeedsTheOldestLiveChannelOnly) {
   const std::weak_ptr<int> second_alive = second_token;
   session_->AddSubscription(key, Recorder(first), 10);
   session_->AddSubscription(
-      key, [second, second_token](std::string_view b) { second->Push(std::string(b)); }, 11);
+      key, [second, second_token](std::string_view b) { second->push(std::string(b)); }, 11);
   second_token.reset();
   session_->AddSubscription(key, Recorder(third), 12);
 
-  ASSERT_TRUE(peer_->PutUntil(key, "s1", [&] { return first->Size() > 0; }));
+  ASSERT_TRUE(peer_->PutUntil(key, "s1", [&] { return first->size() > 0; }));
   session_->RemoveSubscription(key, 99);  // not a channel of the key: nothing changes
-  const std::size_t seen = first->Size();
-  ASSERT_TRUE(peer_->PutUntil(key, "s2", [&] { return first->Size() > seen; }));
-  EXPECT_EQ(second->Size(), 0U);
-  EXPECT_EQ(third->Size(), 0U);
+  const std::size_t seen = first->size();
+  ASSERT_TRUE(peer_->PutUntil(key, "s2", [&] { return first->size() > seen; }));
+  EXPECT_EQ(second->size(), 0U);
+  EXPECT_EQ(third->size(), 0U);
 
   // The oldest goes: the next oldest takes over, not the newest.
   session_->RemoveSubscription(key, 10);
-  ASSERT_TRUE(peer_->PutUntil(key, "s3", [&] { return second->Size() > 0; }));
-  EXPECT_EQ(third->Size(), 0U);
+  ASSERT_TRUE(peer_->PutUntil(key, "s3", [&] { return second->size() > 0; }));
+  EXPECT_EQ(third->size(), 0U);
 
   // A middle channel's callback is released at once when it is removed.
   session_->AddSubscription(key, Recorder(first), 13);
   session_->RemoveSubscription(key, 11);
   EXPECT_TRUE(Eventually([&] { return second_alive.expired(); }));
-  ASSERT_TRUE(peer_->PutUntil(key, "s4", [&] { return third->Size() > 0; }));
+  ASSERT_TRUE(peer_->PutUntil(key, "s4", [&] { return third->size() > 0; }));
 
   // After the last channel the key can be subscribed afresh.
   session_->RemoveSubscription(key, 12);
   session_->RemoveSubscription(key, 13);
   auto fresh = NewInbox();
   session_->AddSubscription(key, Recorder(fresh), 14);
-  EXPECT_TRUE(peer_->PutUntil(key, "s5", [&] { return fresh->Size() > 0; }));
+  EXPECT_TRUE(peer_->PutUntil(key, "s5", [&] { return fresh->size() > 0; }));
 }
 
 TEST_F(DataKeys, ACallbackMayRemoveItsOwnSubscription) {
@@ -94,14 +94,14 @@ TEST_F(DataKeys, ACallbackMayRemoveItsOwnSubscription) {
   session_->AddSubscription(
       key,
       [received, session, key](std::string_view bytes) {
-        received->Push(std::string(bytes));
+        received->push(std::string(bytes));
         session->RemoveSubscription(key, 5);
       },
       5);
-  ASSERT_TRUE(peer_->PutUntil(key, "once", [&] { return received->Size() > 0; }));
+  ASSERT_TRUE(peer_->PutUntil(key, "once", [&] { return received->size() > 0; }));
   auto later = NewInbox();
   session_->AddSubscription(key, Recorder(later), 6);
-  EXPECT_TRUE(peer_->PutUntil(key, "again", [&] { return later->Size() > 0; }));
+  EXPECT_TRUE(peer_->PutUntil(key, "again", [&] { return later->size() > 0; }));
 }
 
 TEST_F(DataKeys, PublisherStaysUntilItsLastUseIsReleased) {
@@ -114,11 +114,11 @@ TEST_F(DataKeys, PublisherStaysUntilItsLastUseIsReleased) {
 
   const std::string with_zeros("x\0y", 3);
   ASSERT_TRUE(PublishUntilReceived(*session_, key, with_zeros, at_peer));
-  EXPECT_THAT(at_peer->Items(), Each(with_zeros));
-  const std::size_t before = at_peer->Size();
+  EXPECT_THAT(at_peer->items(), Each(with_zeros));
+  const std::size_t before = at_peer->size();
   session_->Publish(key, "");
-  ASSERT_TRUE(Eventually([&] { return at_peer->Size() > before; }));
-  EXPECT_EQ(at_peer->Items().back(), "");
+  ASSERT_TRUE(Eventually([&] { return at_peer->size() > before; }));
+  EXPECT_EQ(at_peer->items().back(), "");
 
   session_->UndeclarePublisher(key);  // the last use
   ::testing::internal::CaptureStderr();
@@ -174,10 +174,10 @@ TEST(DataKeysBeforeStart, QueuedDeclarationsAreMadeByStartInOrder) {
   ASSERT_TRUE(session.Start(ListenConfig(port)));
   TestPeer peer(port);
   ASSERT_FALSE(peer.GetUntilAnswered("qz/queued/control/info").empty());
-  ASSERT_TRUE(peer.PutUntil(in_key, "in", [&] { return first->Size() > 0; }));
-  EXPECT_EQ(second->Size(), 0U);
+  ASSERT_TRUE(peer.PutUntil(in_key, "in", [&] { return first->size() > 0; }));
+  EXPECT_EQ(second->size(), 0U);
   session.RemoveSubscription(in_key, 1);
-  EXPECT_TRUE(peer.PutUntil(in_key, "in", [&] { return second->Size() > 0; }));
+  EXPECT_TRUE(peer.PutUntil(in_key, "in", [&] { return second->size() > 0; }));
 
   // Both queued publisher requests count: one release leaves the publisher.
   session.UndeclarePublisher(out_key);

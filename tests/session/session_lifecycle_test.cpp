@@ -208,7 +208,7 @@ TEST_F(Endpoints, StartAfterStopServesTheSameKeysAndTheRequestsQueuedMeanwhile) 
 
   auto received = std::make_shared<Inbox<std::string>>();
   session_->AddSubscription(
-      data_key, [received](std::string_view bytes) { received->Push(std::string(bytes)); },
+      data_key, [received](std::string_view bytes) { received->push(std::string(bytes)); },
       1);  // queued
   ::testing::internal::CaptureStderr();
   session_->Publish(data_key, "dropped");  // stopped: nothing at all
@@ -220,7 +220,7 @@ TEST_F(Endpoints, StartAfterStopServesTheSameKeysAndTheRequestsQueuedMeanwhile) 
   ASSERT_TRUE(restarted);
   peer_ = std::make_unique<TestPeer>(port_);
   EXPECT_FALSE(peer_->GetUntilAnswered(Key("/control/info")).empty());
-  EXPECT_TRUE(peer_->PutUntil(data_key, "sample", [&] { return received->Size() > 0; }));
+  EXPECT_TRUE(peer_->PutUntil(data_key, "sample", [&] { return received->size() > 0; }));
   // Stop emptied the publisher table.
   ::testing::internal::CaptureStderr();
   session_->Publish(data_key, "x");

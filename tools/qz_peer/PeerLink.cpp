@@ -27,6 +27,12 @@ PeerLink PeerLink::FromConfig(const std::string& config_json) {
 
 std::vector<QueryReply> PeerLink::Query(const std::string& key, const std::string* payload,
                                         std::chrono::milliseconds timeout) const {
+  return QueryAndWait(session_, key, payload, timeout);
+}
+
+std::vector<QueryReply> QueryAndWait(const zenoh::Session& session, const std::string& key,
+                                     const std::string* payload, std::chrono::milliseconds timeout,
+                                     zenoh::QueryTarget target) {
   struct Shared {
     std::mutex mutex;
     std::condition_variable done_changed;
@@ -40,7 +46,8 @@ std::vector<QueryReply> PeerLink::Query(const std::string& key, const std::strin
   if (payload != nullptr) {
     options.payload = zenoh::Bytes(*payload);
   }
-  session_.get(
+  options.target = target;
+  session.get(
       zenoh::KeyExpr(key), "",
       [shared](zenoh::Reply& reply) {
         QueryReply collected;

@@ -17,6 +17,12 @@ struct QueryReply {
   std::string payload;
 };
 
+// Sends a query on `session` (with a payload unless `payload` is null) and
+// waits until every reply is in or the timeout passed.
+std::vector<QueryReply> QueryAndWait(const zenoh::Session& session, const std::string& key,
+                                     const std::string* payload, std::chrono::milliseconds timeout,
+                                     zenoh::QueryTarget target = Z_QUERY_TARGET_DEFAULT);
+
 // The peer's Zenoh session, connected to the bridge's endpoint.
 class PeerLink {
  public:
