@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "protocol/codec.hpp"
+#include "qz_test_support/hex.hpp"
 
 namespace zenoh::proto::test {
 namespace {
@@ -213,20 +214,13 @@ std::string interest_text(const Interest& m) {
 }  // namespace
 
 std::string hex(ByteView bytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string s;
-  for (std::uint8_t b : bytes) {
-    s.push_back(kHex[b >> 4]);
-    s.push_back(kHex[b & 0x0f]);
-  }
-  return s;
+  return qz_test_support::to_hex({reinterpret_cast<const char*>(bytes.data()), bytes.size()},
+                                 {.upper_case = false, .spaced = false});
 }
 
 Bytes unhex(const std::string& text) {
-  if (text.size() % 2 != 0) throw std::invalid_argument("odd hex length");
-  Bytes out;
-  for (std::size_t i = 0; i < text.size(); i += 2) out.push_back(static_cast<std::uint8_t>(std::stoul(text.substr(i, 2), nullptr, 16)));
-  return out;
+  const std::string bytes = qz_test_support::from_hex(text);
+  return Bytes(bytes.begin(), bytes.end());
 }
 
 std::string describe(const NetworkMessage& msg) {

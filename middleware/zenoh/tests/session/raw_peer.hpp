@@ -11,6 +11,7 @@
 #include "protocol/codec.hpp"
 #include "protocol/messages.hpp"
 #include "protocol/stream.hpp"
+#include "qz_test_support/hex.hpp"
 #include "transport/tcp_socket.hpp"
 
 namespace qz_test {
@@ -180,9 +181,8 @@ inline std::unique_ptr<RawPeer> connect_client(int port, std::vector<proto::Decl
 }
 
 inline std::vector<std::uint8_t> hex(const std::string& text) {
-  std::vector<std::uint8_t> out;
-  for (std::size_t i = 0; i + 1 < text.size(); i += 2) out.push_back(static_cast<std::uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
-  return out;
+  const std::string bytes = qz_test_support::from_hex(text);
+  return {bytes.begin(), bytes.end()};
 }
 
 }  // namespace qz_test

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "qz_test_support/inbox.hpp"
 #include "zenoh.hxx"
 
 namespace qz_test {
@@ -55,27 +56,7 @@ inline bool retry_until(const std::function<void()>& action, const std::function
   return false;
 }
 
-/// Thread-safe record of what a callback saw.
-template <class T>
-class Inbox {
- public:
-  void push(T v) {
-    std::lock_guard lock(m_);
-    items_.push_back(std::move(v));
-  }
-  std::vector<T> items() const {
-    std::lock_guard lock(m_);
-    return items_;
-  }
-  std::size_t size() const {
-    std::lock_guard lock(m_);
-    return items_.size();
-  }
-
- private:
-  mutable std::mutex m_;
-  std::vector<T> items_;
-};
+using qz_test_support::Inbox;
 
 struct GotSample {
   std::string key;

@@ -2,16 +2,11 @@
 // topologies (it listens / we listen), queries and a pub/sub round trip, and
 // a queryable process killed in the middle of a query.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 
+#include "qz_test_support/child_process.hpp"
 #include "test_support.hpp"
-
-extern char** environ;
 
 using namespace qz_test;
 
@@ -22,60 +17,16 @@ int next_port() {
   return port++;
 }
 
-/// The helper process, with its standard input (closing it ends the helper) and output.
+/// The helper process: qz_zenoh_test_peer <mode> <port>.
 class PeerProcess {
  public:
-  PeerProcess(const std::string& mode, int port) {
-    int in[2], out[2];
-    if (::pipe(in) != 0 || ::pipe(out) != 0) return;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    posix_spawn_file_actions_addclose(&fa, in[1]);
-    posix_spawn_file_actions_addclose(&fa, out[0]);
-    std::string path = QZ_ZENOH_TEST_PEER;
-    std::string port_text = std::to_string(port);
-    char* argv[] = {path.data(), const_cast<char*>(mode.c_str()), port_text.data(), nullptr};
-    if (posix_spawn(&pid_, path.c_str(), &fa, nullptr, argv, environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    ::close(in[0]);
-    ::close(out[1]);
-    stdin_ = in[1];
-    stdout_ = out[0];
-  }
-  ~PeerProcess() {
-    if (stdin_ >= 0) ::close(stdin_);
-    if (pid_ > 0 && !reaped_) {
-      for (int i = 0; i < 200 && !exited(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      if (!reaped_) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-      }
-    }
-    if (stdout_ >= 0) ::close(stdout_);
-  }
-  /// Reads the helper's "ready" line.
-  bool ready() {
-    std::string line;
-    char c;
-    while (::read(stdout_, &c, 1) == 1) {
-      if (c == '\n') return line == "ready";
-      line.push_back(c);
-    }
-    return false;
-  }
-  bool exited() {
-    if (reaped_) return true;
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) reaped_ = true;
-    return reaped_;
-  }
+  PeerProcess(const std::string& mode, int port) : child_(QZ_ZENOH_TEST_PEER, {mode, std::to_string(port)}) {}
+  /// Waits for the helper's "ready" line.
+  bool ready() { return child_.wait_stdout("ready\n"); }
+  bool exited() { return child_.exited(); }
 
  private:
-  pid_t pid_ = -1;
-  int stdin_ = -1, stdout_ = -1;
-  bool reaped_ = false;
+  qz_test_support::ChildProcess child_;
 };
 
 void expect_served(zenoh::Session& s) {
