@@ -113,6 +113,9 @@ int main(int argc, char ** argv)
       std::this_thread::sleep_for(10ms);
     }
     if (matched.current_count > 0) {
+      // Our match says nothing of the reader's: it learns of this writer on
+      // its own, and a volatile reader gets only what is written after that.
+      std::this_thread::sleep_for(1s);
       for (int i = 0; i < n; ++i) {
         std::string text = "msg " + std::to_string(i);
         std_msgs_msg_dds__String_ message;

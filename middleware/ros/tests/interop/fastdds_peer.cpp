@@ -133,6 +133,9 @@ int main(int argc, char ** argv)
       std::this_thread::sleep_for(10ms);
     }
     if (matched.current_count > 0) {
+      // Our match says nothing of the reader's: it learns of this writer on
+      // its own, and a volatile reader gets only what is written after that.
+      std::this_thread::sleep_for(1s);
       for (int i = 0; i < n; ++i) {
         std_msgs::msg::String message;
         message.data("msg " + std::to_string(i));
