@@ -166,9 +166,8 @@ std::vector<SerializeCase> SerializeCases() {
       {"JointState names: one record each, empty ones included",
        [] {
          qz_zenoh::JointState m;
-         m.add_name("a");
-         m.add_name("");
-         m.add_name("c");
+         // Appended: GCC 12 at -O3 reports a false -Wrestrict for add_name(const char*).
+         for (const char* name : {"a", "", "c"}) m.add_name()->append(name);
          return Serialize(m);
        },
        {0x12, 0x01, 'a', 0x12, 0x00, 0x12, 0x01, 'c'}},
