@@ -2,8 +2,8 @@
 // including zero and oversize ones) and decoded. If the input is not a valid stream it is
 // also decoded as one raw batch, so the seeds (single batches) reach the decoder directly.
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "protocol/stream.hpp"

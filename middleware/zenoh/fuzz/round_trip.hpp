@@ -16,8 +16,7 @@ namespace zenoh::proto::fuzz {
 }
 
 template <class Message>
-void check_round_trip(const std::vector<Message>& decoded,
-                      Status (*decode_all)(ByteView, std::vector<Message>&)) {
+void check_round_trip(const std::vector<Message>& decoded, Status (*decode_all)(ByteView, std::vector<Message>&)) {
   Bytes again;
   for (const Message& m : decoded)
     if (!encode(m, again).ok()) fail("a decoded message does not encode");

@@ -42,12 +42,12 @@ class Bytes {
   };
 
   Bytes() = default;
-  Bytes(const std::vector<uint8_t>& v);      // NOLINT: implicit like zenoh-cpp
-  Bytes(std::vector<uint8_t>&& v);           // NOLINT
-  Bytes(std::string_view s);                 // NOLINT
-  Bytes(const std::string& s);               // NOLINT
-  Bytes(std::string&& s);                    // NOLINT
-  Bytes(const char* s);                      // NOLINT
+  Bytes(const std::vector<uint8_t>& v);  // NOLINT: implicit like zenoh-cpp
+  Bytes(std::vector<uint8_t>&& v);       // NOLINT
+  Bytes(std::string_view s);             // NOLINT
+  Bytes(const std::string& s);           // NOLINT
+  Bytes(std::string&& s);                // NOLINT
+  Bytes(const char* s);                  // NOLINT
   Bytes(Bytes&&) noexcept = default;
   Bytes& operator=(Bytes&&) noexcept = default;
   Bytes(const Bytes&) = delete;

@@ -42,11 +42,7 @@ typedef enum z_reliability_t { Z_RELIABILITY_BEST_EFFORT = 0, Z_RELIABILITY_RELI
 
 // Which sessions a publication may reach: any, only this session's own
 // subscribers, or only remote ones.
-typedef enum zc_locality_t {
-  ZC_LOCALITY_ANY = 0,
-  ZC_LOCALITY_SESSION_LOCAL = 1,
-  ZC_LOCALITY_REMOTE = 2
-} zc_locality_t;
+typedef enum zc_locality_t { ZC_LOCALITY_ANY = 0, ZC_LOCALITY_SESSION_LOCAL = 1, ZC_LOCALITY_REMOTE = 2 } zc_locality_t;
 
 typedef enum z_whatami_t { Z_WHATAMI_ROUTER = 1, Z_WHATAMI_PEER = 2, Z_WHATAMI_CLIENT = 4 } z_whatami_t;
 

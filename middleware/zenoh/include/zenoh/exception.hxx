@@ -35,8 +35,7 @@ class ZException : public std::runtime_error {
  public:
   // what() is the message directly followed by "(Error code: <code> )".
   ZException(const std::string& message, ZResult code)
-      : std::runtime_error(message + "(Error code: " + std::to_string(static_cast<int>(code)) + " )"),
-        e(code) {}
+      : std::runtime_error(message + "(Error code: " + std::to_string(static_cast<int>(code)) + " )"), e(code) {}
 
   ZResult code() const noexcept { return e; }
 

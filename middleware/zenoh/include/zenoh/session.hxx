@@ -163,8 +163,7 @@ class Session {
                                              detail::DropHandler on_drop, SubscriberOptions&& options,
                                              ZResult* err) const;
   Queryable<void> declare_queryable_erased(const KeyExpr& key_expr, detail::QueryHandler on_query,
-                                           detail::DropHandler on_drop, QueryableOptions&& options,
-                                           ZResult* err) const;
+                                           detail::DropHandler on_drop, QueryableOptions&& options, ZResult* err) const;
   void get_erased(const KeyExpr& key_expr, const std::string& parameters, detail::ReplyHandler on_reply,
                   detail::DropHandler on_drop, GetOptions&& options, ZResult* err) const;
 

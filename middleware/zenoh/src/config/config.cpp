@@ -120,9 +120,7 @@ void Config::insert_json5(const std::string& key, const std::string& value, ZRes
   detail::check_result(Z_OK, err, {});
 }
 
-Config Config::clone() const {
-  return state_ ? Config(std::make_unique<detail::ConfigState>(*state_)) : Config();
-}
+Config Config::clone() const { return state_ ? Config(std::make_unique<detail::ConfigState>(*state_)) : Config(); }
 
 namespace detail {
 const ConfigModel* config_model(const Config& config) noexcept {

@@ -24,7 +24,7 @@ enum class HostKind : std::uint8_t { IPv4, IPv6, Name };
 // dropped, IPv6 brackets are removed from `host`.
 struct Endpoint {
   std::string protocol = "tcp";
-  std::string host;      // "127.0.0.1", "::1" or a host name, as written
+  std::string host;  // "127.0.0.1", "::1" or a host name, as written
   HostKind host_kind = HostKind::IPv4;
   std::uint16_t port = 0;
 

@@ -18,15 +18,30 @@ struct Refused {
 [[noreturn]] void refuse(std::string what) { throw Refused{std::move(what)}; }
 
 // Sections of a zenoh 1.x configuration.
-constexpr std::array kTopLevelKeys = {
-    "id",         "metadata",  "mode",      "connect",      "listen",         "open",
-    "scouting",   "timestamping", "queries_default_timeout", "routing", "aggregation", "qos",
-    "transport",  "adminspace", "namespace", "downsampling", "access_control", "low_pass_filter",
-    "plugins_loading", "plugins"};
+constexpr std::array kTopLevelKeys = {"id",
+                                      "metadata",
+                                      "mode",
+                                      "connect",
+                                      "listen",
+                                      "open",
+                                      "scouting",
+                                      "timestamping",
+                                      "queries_default_timeout",
+                                      "routing",
+                                      "aggregation",
+                                      "qos",
+                                      "transport",
+                                      "adminspace",
+                                      "namespace",
+                                      "downsampling",
+                                      "access_control",
+                                      "low_pass_filter",
+                                      "plugins_loading",
+                                      "plugins"};
 constexpr std::array kEndpointSectionKeys = {"endpoints", "timeout_ms", "exit_on_failure", "retry"};
 constexpr std::array kScoutingKeys = {"timeout", "delay", "multicast", "gossip"};
 constexpr std::array kMulticastKeys = {"enabled", "address", "interface", "autoconnect", "autoconnect_strategy",
-                                       "listen", "ttl"};
+                                       "listen",  "ttl"};
 
 template <std::size_t N>
 void check_keys(const Value& object, const std::array<const char*, N>& known, std::string_view where) {

@@ -41,8 +41,7 @@ char32_t utf8_decode(std::string_view text, std::size_t pos, std::size_t length)
     case 1: return at(0);
     case 2: return ((at(0) & 0x1FU) << 6) | (at(1) & 0x3FU);
     case 3: return ((at(0) & 0x0FU) << 12) | ((at(1) & 0x3FU) << 6) | (at(2) & 0x3FU);
-    case 4:
-      return ((at(0) & 0x07U) << 18) | ((at(1) & 0x3FU) << 12) | ((at(2) & 0x3FU) << 6) | (at(3) & 0x3FU);
+    case 4: return ((at(0) & 0x07U) << 18) | ((at(1) & 0x3FU) << 12) | ((at(2) & 0x3FU) << 6) | (at(3) & 0x3FU);
     default: return 0;
   }
 }

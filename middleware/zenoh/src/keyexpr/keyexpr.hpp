@@ -16,15 +16,15 @@
 namespace zenoh::detail::keyexpr {
 
 enum class Defect {
-  Empty,                       // ""
-  EmptyChunk,                  // leading / trailing '/', or "//"
-  ForbiddenCharacter,          // '#' or '?'
-  StarInChunk,                 // '*' neither a whole chunk nor part of "$*"
-  UnboundDollar,               // '$' not followed by '*'
-  DollarStarRun,               // "$*$*": canon form has one "$*"
-  LoneDollarStar,              // a chunk "$*": canon form is "*"
-  DoubleWildAfterDoubleWild,   // "**/**": canon form is "**"
-  SingleWildAfterDoubleWild,   // "**/*": canon form is "*/**"
+  Empty,                      // ""
+  EmptyChunk,                 // leading / trailing '/', or "//"
+  ForbiddenCharacter,         // '#' or '?'
+  StarInChunk,                // '*' neither a whole chunk nor part of "$*"
+  UnboundDollar,              // '$' not followed by '*'
+  DollarStarRun,              // "$*$*": canon form has one "$*"
+  LoneDollarStar,             // a chunk "$*": canon form is "*"
+  DoubleWildAfterDoubleWild,  // "**/**": canon form is "**"
+  SingleWildAfterDoubleWild,  // "**/*": canon form is "*/**"
   InvalidUtf8,
 };
 

@@ -110,8 +110,7 @@ struct QoS {
   bool congestion_block() const noexcept { return (raw & 0x08) != 0; }
   bool express() const noexcept { return (raw & 0x10) != 0; }
   static QoS make(Priority p, bool block, bool express = false) noexcept {
-    return QoS{
-        static_cast<std::uint8_t>(static_cast<std::uint8_t>(p) | (block ? 0x08 : 0) | (express ? 0x10 : 0))};
+    return QoS{static_cast<std::uint8_t>(static_cast<std::uint8_t>(p) | (block ? 0x08 : 0) | (express ? 0x10 : 0))};
   }
   friend bool operator==(const QoS&, const QoS&) = default;
 };

@@ -109,12 +109,11 @@ Result<Declaration> read_declaration(Reader& r) {
       DeclareQueryable d;
       ZP_TRY(d.id, r.zint_as<std::uint32_t>("D_QUERYABLE id"));
       ZP_TRY(d.key, read_wire_expr(r, (header & kKeyFlagN) != 0, mapping_of(header)));
-      ZP_CHECK(
-          read_extensions(r, (header & kFlagZ) != 0, "D_QUERYABLE", [&](const Extension& e) -> Result<bool> {
-            if (e.full_id() != kExtQueryableInfo) return false;
-            d.info = QueryableInfo{(e.z64 & 0x01) != 0, static_cast<std::uint16_t>((e.z64 >> 8) & 0xffff)};
-            return true;
-          }));
+      ZP_CHECK(read_extensions(r, (header & kFlagZ) != 0, "D_QUERYABLE", [&](const Extension& e) -> Result<bool> {
+        if (e.full_id() != kExtQueryableInfo) return false;
+        d.info = QueryableInfo{(e.z64 & 0x01) != 0, static_cast<std::uint16_t>((e.z64 >> 8) & 0xffff)};
+        return true;
+      }));
       return Declaration{std::move(d)};
     }
     case kUndeclareQueryable: return read_undeclare<UndeclareQueryable>(r, header, "U_QUERYABLE");
@@ -142,9 +141,7 @@ Status write_declaration(Bytes& out, const Declaration& decl) {
       return {};
     }
     Status operator()(const DeclareSubscriber& d) const { return write_entity(out, kDeclareSubscriber, d); }
-    Status operator()(const UndeclareSubscriber& u) const {
-      return write_undeclare(out, kUndeclareSubscriber, u);
-    }
+    Status operator()(const UndeclareSubscriber& u) const { return write_undeclare(out, kUndeclareSubscriber, u); }
     Status operator()(const DeclareQueryable& d) const {
       const std::size_t hp = out.size();
       ZP_CHECK(write_entity(out, kDeclareQueryable, d));
@@ -154,9 +151,7 @@ Status write_declaration(Bytes& out, const Declaration& decl) {
       finish_extensions(out, hp, ext);
       return {};
     }
-    Status operator()(const UndeclareQueryable& u) const {
-      return write_undeclare(out, kUndeclareQueryable, u);
-    }
+    Status operator()(const UndeclareQueryable& u) const { return write_undeclare(out, kUndeclareQueryable, u); }
     Status operator()(const DeclareToken& d) const { return write_entity(out, kDeclareToken, d); }
     Status operator()(const UndeclareToken& u) const { return write_undeclare(out, kUndeclareToken, u); }
     Status operator()(const DeclareFinal&) const {

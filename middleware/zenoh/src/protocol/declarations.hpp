@@ -69,9 +69,8 @@ struct DeclareFinal {
   friend bool operator==(const DeclareFinal&, const DeclareFinal&) = default;
 };
 
-using Declaration =
-    std::variant<DeclareKeyExpr, UndeclareKeyExpr, DeclareSubscriber, UndeclareSubscriber, DeclareQueryable,
-                 UndeclareQueryable, DeclareToken, UndeclareToken, DeclareFinal>;
+using Declaration = std::variant<DeclareKeyExpr, UndeclareKeyExpr, DeclareSubscriber, UndeclareSubscriber,
+                                 DeclareQueryable, UndeclareQueryable, DeclareToken, UndeclareToken, DeclareFinal>;
 
 enum class InterestMode : std::uint8_t { Final = 0, Current = 1, Future = 2, CurrentFuture = 3 };
 

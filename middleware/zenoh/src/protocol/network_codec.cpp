@@ -48,8 +48,7 @@ Result<bool> read_common_ext(const Extension& e, NetworkExtensions& ext) {
 }
 
 template <class Extra>
-Status read_net_extensions(Reader& r, std::uint8_t header, const char* what, NetworkExtensions& ext,
-                           Extra&& extra) {
+Status read_net_extensions(Reader& r, std::uint8_t header, const char* what, NetworkExtensions& ext, Extra&& extra) {
   return read_extensions(r, (header & kFlagZ) != 0, what, [&](const Extension& e) -> Result<bool> {
     ZP_TRY(bool known, read_common_ext(e, ext));
     if (known) return true;
@@ -63,8 +62,7 @@ Status read_net_extensions(Reader& r, std::uint8_t header, const char* what, Net
 
 Status write_common_ext(ExtWriter& w, const NetworkExtensions& ext) {
   if (ext.qos) w.z64(kExtQoS, ext.qos->raw);
-  if (ext.timestamp)
-    ZP_CHECK(w.zbuf_with(kExtTimestamp, [&](Bytes& b) { return write_timestamp(b, *ext.timestamp); }));
+  if (ext.timestamp) ZP_CHECK(w.zbuf_with(kExtTimestamp, [&](Bytes& b) { return write_timestamp(b, *ext.timestamp); }));
   return {};
 }
 
@@ -85,22 +83,21 @@ Result<NetworkMessage> read_request(Reader& r, std::uint8_t header) {
   Request m;
   ZP_TRY(m.id, r.zint_as<std::uint32_t>("REQUEST id"));
   ZP_TRY(m.key, read_wire_expr(r, (header & kKeyFlagN) != 0, mapping_of(header)));
-  ZP_CHECK(
-      read_net_extensions(r, header, "REQUEST extension", m.ext, [&](const Extension& e) -> Result<bool> {
-        switch (e.full_id()) {
-          case kExtTarget:
-            if (e.z64 > static_cast<std::uint64_t>(QueryTarget::AllComplete))
-              return Error{ErrorKind::InvalidValue, "query target", e.body_offset};
-            m.target = static_cast<QueryTarget>(e.z64);
-            return true;
-          case kExtBudget:
-            if (e.z64 > kMaxU32) return Error{ErrorKind::Overflow, "query budget", e.body_offset};
-            m.budget = static_cast<std::uint32_t>(e.z64);
-            return true;
-          case kExtTimeout: m.timeout_ms = e.z64; return true;
-          default: return false;
-        }
-      }));
+  ZP_CHECK(read_net_extensions(r, header, "REQUEST extension", m.ext, [&](const Extension& e) -> Result<bool> {
+    switch (e.full_id()) {
+      case kExtTarget:
+        if (e.z64 > static_cast<std::uint64_t>(QueryTarget::AllComplete))
+          return Error{ErrorKind::InvalidValue, "query target", e.body_offset};
+        m.target = static_cast<QueryTarget>(e.z64);
+        return true;
+      case kExtBudget:
+        if (e.z64 > kMaxU32) return Error{ErrorKind::Overflow, "query budget", e.body_offset};
+        m.budget = static_cast<std::uint32_t>(e.z64);
+        return true;
+      case kExtTimeout: m.timeout_ms = e.z64; return true;
+      default: return false;
+    }
+  }));
   ZP_TRY(m.body, read_query(r));
   return NetworkMessage{std::move(m)};
 }
@@ -109,13 +106,12 @@ Result<NetworkMessage> read_response(Reader& r, std::uint8_t header) {
   Response m;
   ZP_TRY(m.request_id, r.zint_as<std::uint32_t>("RESPONSE request id"));
   ZP_TRY(m.key, read_wire_expr(r, (header & kKeyFlagN) != 0, mapping_of(header)));
-  ZP_CHECK(
-      read_net_extensions(r, header, "RESPONSE extension", m.ext, [&](const Extension& e) -> Result<bool> {
-        if (e.full_id() != kExtResponder) return false;
-        Reader body = ext_body_reader(e);
-        ZP_TRY(m.responder, read_entity_global_id(body));
-        return true;
-      }));
+  ZP_CHECK(read_net_extensions(r, header, "RESPONSE extension", m.ext, [&](const Extension& e) -> Result<bool> {
+    if (e.full_id() != kExtResponder) return false;
+    Reader body = ext_body_reader(e);
+    ZP_TRY(m.responder, read_entity_global_id(body));
+    return true;
+  }));
   ZP_TRY(m.body, read_response_body(r));
   return NetworkMessage{std::move(m)};
 }
@@ -220,8 +216,7 @@ struct Writer {
   }
   Status operator()(const Interest& m) const {
     const std::size_t hp = out.size();
-    put_u8(out,
-           static_cast<std::uint8_t>(nid::kInterest | (static_cast<std::uint8_t>(m.mode) << kModeShift)));
+    put_u8(out, static_cast<std::uint8_t>(nid::kInterest | (static_cast<std::uint8_t>(m.mode) << kModeShift)));
     put_zint(out, m.id);
     if (m.mode != InterestMode::Final) {
       std::uint8_t opts = 0;
@@ -309,9 +304,7 @@ Result<NetworkMessage> read_network_message(Reader& r) {
 
 Status write_network_message(Bytes& out, const NetworkMessage& msg) { return std::visit(Writer{out}, msg); }
 
-Status encode(const NetworkMessage& msg, Bytes& out) {
-  return encode_or_rollback(out, msg, &write_network_message);
-}
+Status encode(const NetworkMessage& msg, Bytes& out) { return encode_or_rollback(out, msg, &write_network_message); }
 
 Result<NetworkMessage> decode_network_message(ByteView bytes) {
   return decode_guarded([&]() -> Result<NetworkMessage> {

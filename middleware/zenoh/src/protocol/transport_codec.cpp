@@ -62,20 +62,19 @@ Result<TransportMessage> read_init(Reader& r, std::uint8_t header) {
     ZP_TRY(ByteView cookie, r.zslice("INIT cookie", kMaxU16));
     m.cookie = copy(cookie);
   }
-  ZP_CHECK(
-      read_extensions(r, (header & kFlagZ) != 0, "INIT extension", [&](const Extension& e) -> Result<bool> {
-        switch (e.full_id()) {
-          case kExtQoS: m.qos = true; return true;
-          case kExtQoSLink: m.qos_link = e.z64; return true;
-          case kExtInitShm: m.shm = copy(e.zbuf); return true;
-          case kExtAuth: m.auth = copy(e.zbuf); return true;
-          case kExtMultiLink: m.multilink = copy(e.zbuf); return true;
-          case kExtLowLatency: m.lowlatency = true; return true;
-          case kExtCompression: m.compression = true; return true;
-          case kExtPatch: m.patch = e.z64; return true;
-          default: return false;
-        }
-      }));
+  ZP_CHECK(read_extensions(r, (header & kFlagZ) != 0, "INIT extension", [&](const Extension& e) -> Result<bool> {
+    switch (e.full_id()) {
+      case kExtQoS: m.qos = true; return true;
+      case kExtQoSLink: m.qos_link = e.z64; return true;
+      case kExtInitShm: m.shm = copy(e.zbuf); return true;
+      case kExtAuth: m.auth = copy(e.zbuf); return true;
+      case kExtMultiLink: m.multilink = copy(e.zbuf); return true;
+      case kExtLowLatency: m.lowlatency = true; return true;
+      case kExtCompression: m.compression = true; return true;
+      case kExtPatch: m.patch = e.z64; return true;
+      default: return false;
+    }
+  }));
   return TransportMessage{std::move(m)};
 }
 
@@ -94,25 +93,24 @@ Result<TransportMessage> read_open(Reader& r, std::uint8_t header) {
     ZP_TRY(ByteView cookie, r.zslice("OPEN cookie", kMaxU16));
     m.cookie = copy(cookie);
   }
-  ZP_CHECK(
-      read_extensions(r, (header & kFlagZ) != 0, "OPEN extension", [&](const Extension& e) -> Result<bool> {
-        switch (e.full_id()) {
-          case kExtQoS: m.qos = true; return true;
-          case kExtOpenShm: m.shm = e.z64; return true;
-          case kExtAuth: m.auth = copy(e.zbuf); return true;
-          case kExtMultiLink: m.multilink = copy(e.zbuf); return true;
-          case kExtMultiLinkAck: m.multilink = Bytes{}; return true;
-          case kExtLowLatency: m.lowlatency = true; return true;
-          case kExtCompression: m.compression = true; return true;
-          default: return false;
-        }
-      }));
+  ZP_CHECK(read_extensions(r, (header & kFlagZ) != 0, "OPEN extension", [&](const Extension& e) -> Result<bool> {
+    switch (e.full_id()) {
+      case kExtQoS: m.qos = true; return true;
+      case kExtOpenShm: m.shm = e.z64; return true;
+      case kExtAuth: m.auth = copy(e.zbuf); return true;
+      case kExtMultiLink: m.multilink = copy(e.zbuf); return true;
+      case kExtMultiLinkAck: m.multilink = Bytes{}; return true;
+      case kExtLowLatency: m.lowlatency = true; return true;
+      case kExtCompression: m.compression = true; return true;
+      default: return false;
+    }
+  }));
   return TransportMessage{std::move(m)};
 }
 
 // QoS (and, for fragments, the First/Drop markers) of FRAME, FRAGMENT and OAM.
-Result<std::optional<QoS>> read_frame_qos(Reader& r, std::uint8_t header, const char* what,
-                                          bool* first = nullptr, bool* drop = nullptr) {
+Result<std::optional<QoS>> read_frame_qos(Reader& r, std::uint8_t header, const char* what, bool* first = nullptr,
+                                          bool* drop = nullptr) {
   std::optional<QoS> qos;
   ZP_CHECK(read_extensions(r, (header & kFlagZ) != 0, what, [&](const Extension& e) -> Result<bool> {
     switch (e.full_id()) {
@@ -297,9 +295,7 @@ struct Writer {
   }
 };
 
-Status write_transport_message(Bytes& out, const TransportMessage& msg) {
-  return std::visit(Writer{out}, msg);
-}
+Status write_transport_message(Bytes& out, const TransportMessage& msg) { return std::visit(Writer{out}, msg); }
 
 }  // namespace
 

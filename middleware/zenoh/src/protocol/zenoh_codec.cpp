@@ -35,14 +35,13 @@ Result<Put> read_put(Reader& r, std::uint8_t header) {
   if ((header & kFlagE) != 0) {
     ZP_TRY(put.encoding, read_encoding(r));
   }
-  ZP_CHECK(
-      read_extensions(r, (header & kFlagZ) != 0, "PUT extension", [&](const Extension& e) -> Result<bool> {
-        switch (e.full_id()) {
-          case kExtSourceInfo: return read_source_info_ext(e, put.source_info);
-          case kExtPutAttachment: put.attachment.emplace(e.zbuf.begin(), e.zbuf.end()); return true;
-          default: return false;
-        }
-      }));
+  ZP_CHECK(read_extensions(r, (header & kFlagZ) != 0, "PUT extension", [&](const Extension& e) -> Result<bool> {
+    switch (e.full_id()) {
+      case kExtSourceInfo: return read_source_info_ext(e, put.source_info);
+      case kExtPutAttachment: put.attachment.emplace(e.zbuf.begin(), e.zbuf.end()); return true;
+      default: return false;
+    }
+  }));
   ZP_TRY(ByteView payload, r.zslice("PUT payload", kMaxU32));
   put.payload.assign(payload.begin(), payload.end());
   return put;
@@ -53,14 +52,13 @@ Result<Del> read_del(Reader& r, std::uint8_t header) {
   if ((header & kFlagT) != 0) {
     ZP_TRY(del.timestamp, read_timestamp(r));
   }
-  ZP_CHECK(
-      read_extensions(r, (header & kFlagZ) != 0, "DEL extension", [&](const Extension& e) -> Result<bool> {
-        switch (e.full_id()) {
-          case kExtSourceInfo: return read_source_info_ext(e, del.source_info);
-          case kExtDelAttachment: del.attachment.emplace(e.zbuf.begin(), e.zbuf.end()); return true;
-          default: return false;
-        }
-      }));
+  ZP_CHECK(read_extensions(r, (header & kFlagZ) != 0, "DEL extension", [&](const Extension& e) -> Result<bool> {
+    switch (e.full_id()) {
+      case kExtSourceInfo: return read_source_info_ext(e, del.source_info);
+      case kExtDelAttachment: del.attachment.emplace(e.zbuf.begin(), e.zbuf.end()); return true;
+      default: return false;
+    }
+  }));
   return del;
 }
 
@@ -95,8 +93,7 @@ Status write_del(Bytes& out, const Del& del) {
 }  // namespace
 
 Status write_query(Bytes& out, const Query& q) {
-  if (q.parameters && q.parameters->size() > kMaxU16)
-    return Error{ErrorKind::EncodeLimit, "QUERY parameters", 0};
+  if (q.parameters && q.parameters->size() > kMaxU16) return Error{ErrorKind::EncodeLimit, "QUERY parameters", 0};
   const std::size_t hp = out.size();
   std::uint8_t header = zid::kQuery;
   if (q.consolidation) header |= kFlagC;
@@ -168,23 +165,22 @@ Result<Query> read_query(Reader& r) {
     ZP_TRY(ByteView params, r.zslice("QUERY parameters", kMaxU16));
     q.parameters = to_string(params);
   }
-  ZP_CHECK(
-      read_extensions(r, (header & kFlagZ) != 0, "QUERY extension", [&](const Extension& e) -> Result<bool> {
-        switch (e.full_id()) {
-          case kExtSourceInfo: return read_source_info_ext(e, q.source_info);
-          case kExtQueryBody: {
-            Reader body = ext_body_reader(e);
-            Value value;
-            ZP_TRY(value.encoding, read_encoding(body));
-            ByteView payload = body.rest();
-            value.payload.assign(payload.begin(), payload.end());
-            q.body = std::move(value);
-            return true;
-          }
-          case kExtQueryAttachment: q.attachment.emplace(e.zbuf.begin(), e.zbuf.end()); return true;
-          default: return false;
-        }
-      }));
+  ZP_CHECK(read_extensions(r, (header & kFlagZ) != 0, "QUERY extension", [&](const Extension& e) -> Result<bool> {
+    switch (e.full_id()) {
+      case kExtSourceInfo: return read_source_info_ext(e, q.source_info);
+      case kExtQueryBody: {
+        Reader body = ext_body_reader(e);
+        Value value;
+        ZP_TRY(value.encoding, read_encoding(body));
+        ByteView payload = body.rest();
+        value.payload.assign(payload.begin(), payload.end());
+        q.body = std::move(value);
+        return true;
+      }
+      case kExtQueryAttachment: q.attachment.emplace(e.zbuf.begin(), e.zbuf.end()); return true;
+      default: return false;
+    }
+  }));
   return q;
 }
 
@@ -206,12 +202,10 @@ Result<ResponseBody> read_response_body(Reader& r) {
       if ((header & kFlagE) != 0) {
         ZP_TRY(err.encoding, read_encoding(r));
       }
-      ZP_CHECK(read_extensions(r, (header & kFlagZ) != 0, "ERR extension",
-                               [&](const Extension& e) -> Result<bool> {
-                                 if (e.full_id() == kExtSourceInfo)
-                                   return read_source_info_ext(e, err.source_info);
-                                 return false;
-                               }));
+      ZP_CHECK(read_extensions(r, (header & kFlagZ) != 0, "ERR extension", [&](const Extension& e) -> Result<bool> {
+        if (e.full_id() == kExtSourceInfo) return read_source_info_ext(e, err.source_info);
+        return false;
+      }));
       ZP_TRY(ByteView payload, r.zslice("ERR payload", kMaxU32));
       err.payload.assign(payload.begin(), payload.end());
       return ResponseBody{std::move(err)};
@@ -221,9 +215,7 @@ Result<ResponseBody> read_response_body(Reader& r) {
 }
 
 Status encode(const PushBody& body, Bytes& out) { return encode_or_rollback(out, body, &write_push_body); }
-Status encode(const ResponseBody& body, Bytes& out) {
-  return encode_or_rollback(out, body, &write_response_body);
-}
+Status encode(const ResponseBody& body, Bytes& out) { return encode_or_rollback(out, body, &write_response_body); }
 Status encode(const Query& query, Bytes& out) { return encode_or_rollback(out, query, &write_query); }
 
 }  // namespace zenoh::proto

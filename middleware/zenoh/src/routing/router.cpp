@@ -26,8 +26,8 @@ proto::NetworkMessage make_declare(proto::Declaration body, std::optional<std::u
 }
 
 std::optional<proto::QoS> data_qos(Priority priority, CongestionControl cc, bool express) {
-  const auto qos = proto::QoS::make(static_cast<proto::Priority>(priority & 0x07), cc == Z_CONGESTION_CONTROL_BLOCK,
-                                    express);
+  const auto qos =
+      proto::QoS::make(static_cast<proto::Priority>(priority & 0x07), cc == Z_CONGESTION_CONTROL_BLOCK, express);
   if (qos.raw == proto::QoS::kDefault) return std::nullopt;
   return qos;
 }
@@ -80,8 +80,7 @@ bool Router::sends_everything_to(const Face& face) const {
 }
 
 bool Router::relays(const Face& from, const Face& to) {
-  return from.link != to.link &&
-         (from.whatami == proto::WhatAmI::Client || to.whatami == proto::WhatAmI::Client);
+  return from.link != to.link && (from.whatami == proto::WhatAmI::Client || to.whatami == proto::WhatAmI::Client);
 }
 
 Face* Router::find_face(std::uint64_t link_id) {
@@ -135,7 +134,8 @@ void Router::remove_face(std::uint64_t link_id) {
       origins.push_back(std::move(it->second.origin));
       it = forwarded_.erase(it);
     }
-    for (auto it = pending_.lower_bound(PendingKey{link_id, 0}); it != pending_.end() && it->first.link_id == link_id;) {
+    for (auto it = pending_.lower_bound(PendingKey{link_id, 0});
+         it != pending_.end() && it->first.link_id == link_id;) {
       waiting.push_back(std::move(it->second));
       it = pending_.erase(it);
     }
@@ -368,8 +368,8 @@ void Router::declare(const std::shared_ptr<detail::EntityCore>& entity) {
   if (shut_down_) return;
   entities_[entity->id] = entity;
   if (entity->kind == detail::EntityKind::Publisher) return;
-  const auto msg = make_declare(declaration_of(*entity, entity->id, std::string(entity->key.as_string_view())),
-                                std::nullopt);
+  const auto msg =
+      make_declare(declaration_of(*entity, entity->id, std::string(entity->key.as_string_view())), std::nullopt);
   for (auto& [id, face] : faces_) face.link->send(msg, true, Link::SendMode::Force);
 }
 
@@ -416,7 +416,8 @@ bool Router::publish(Publication&& pub) {
     push.ext.qos = data_qos(pub.priority, pub.congestion_control, pub.express);
     // A large payload is not copied into the message: the link writes it from our Bytes.
     Link::Tail tail;
-    const bool by_reference = pub.kind == Z_SAMPLE_KIND_PUT && pub.payload.size() >= transport::TxBuffer::kReferenceThreshold;
+    const bool by_reference =
+        pub.kind == Z_SAMPLE_KIND_PUT && pub.payload.size() >= transport::TxBuffer::kReferenceThreshold;
     if (by_reference) {
       auto keep = std::make_shared<Bytes>(pub.payload.clone());
       tail.bytes = keep->view();
@@ -426,7 +427,8 @@ bool Router::publish(Publication&& pub) {
       push.body = to_wire_body(pub.kind, pub.payload, pub.encoding, pub.attachment);
     }
     const proto::NetworkMessage msg = std::move(push);
-    const auto mode = pub.congestion_control == Z_CONGESTION_CONTROL_BLOCK ? Link::SendMode::Block : Link::SendMode::Drop;
+    const auto mode =
+        pub.congestion_control == Z_CONGESTION_CONTROL_BLOCK ? Link::SendMode::Block : Link::SendMode::Drop;
     for (auto& link : remote) {
       const auto r = link->send(msg, pub.reliable, mode, tail);
       if (r != Link::SendResult::Queued && mode == Link::SendMode::Block) ok = false;
@@ -648,8 +650,10 @@ void Router::on_response(const std::shared_ptr<Link>& link, proto::Response&& re
   }
   if (origin) {
     // Key ids of one face mean nothing to another: pass the full key on.
-    if (key) resp.key = full_wire_key(*key);
-    else if (std::holds_alternative<proto::Reply>(resp.body)) return;
+    if (key)
+      resp.key = full_wire_key(*key);
+    else if (std::holds_alternative<proto::Reply>(resp.body))
+      return;
     origin->forward(std::move(resp));
     return;
   }

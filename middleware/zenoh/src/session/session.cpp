@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::uint64_t kDefaultGetTimeoutMs = 10'000;
 
-
 }  // namespace
 
 Session::Session(Config&& config, SessionOptions&&, ZResult* err) {

@@ -66,8 +66,10 @@ std::shared_ptr<SessionCore> SessionCore::open(const ConfigModel& config, std::s
   std::string last_error;
   for (auto& t : core->targets_) {
     t.link_id = core->connect_once(t.endpoint, last_error);
-    if (t.link_id != 0) any_connected = true;
-    else log_line(last_error);
+    if (t.link_id != 0)
+      any_connected = true;
+    else
+      log_line(last_error);
   }
   if (config.mode == Mode::Client && !core->targets_.empty() && !any_connected) {
     error = "client could not connect to any endpoint: " + last_error;
@@ -112,8 +114,8 @@ std::uint64_t SessionCore::attach(transport::Socket socket, proto::BatchReader r
     return 0;
   }
   const std::uint64_t id = next_link_id_.fetch_add(1);
-  auto link = std::make_shared<transport::Link>(id, std::move(socket), std::move(reader), params,
-                                                identity_.lease_ms, transport::LinkLimits{});
+  auto link = std::make_shared<transport::Link>(id, std::move(socket), std::move(reader), params, identity_.lease_ms,
+                                                transport::LinkLimits{});
   {
     std::lock_guard lock(mutex_);
     --attaching_;

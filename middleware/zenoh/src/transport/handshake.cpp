@@ -183,8 +183,8 @@ bool accept_handshake(const Socket& socket, proto::BatchReader& reader, const Lo
   return true;
 }
 
-bool initiate_handshake(const Socket& socket, proto::BatchReader& reader, const LocalIdentity& self,
-                        LinkParams& out, std::string& error) {
+bool initiate_handshake(const Socket& socket, proto::BatchReader& reader, const LocalIdentity& self, LinkParams& out,
+                        std::string& error) {
   const auto deadline = Clock::now() + self.timeout;
   proto::Init syn;
   syn.whatami = self.whatami;

@@ -48,8 +48,8 @@ struct LinkParams {
 /// it says no, the peer gets CLOSE (MAX_TRANSPORTS) instead of an INIT ACK.
 bool accept_handshake(const Socket& socket, proto::BatchReader& reader, const LocalIdentity& self, LinkParams& out,
                       std::string& error, const std::function<bool()>& admit = {});
-bool initiate_handshake(const Socket& socket, proto::BatchReader& reader, const LocalIdentity& self,
-                        LinkParams& out, std::string& error);
+bool initiate_handshake(const Socket& socket, proto::BatchReader& reader, const LocalIdentity& self, LinkParams& out,
+                        std::string& error);
 
 /// Sends one transport message as its own batch.
 bool send_transport_message(const Socket& socket, const proto::TransportMessage& msg);

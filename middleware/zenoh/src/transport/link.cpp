@@ -213,7 +213,8 @@ bool Link::tick(Clock::time_point now) {
     if (asked != 0 && now_n - asked > kCloseGraceNs) socket_.shutdown();
     return false;
   }
-  const std::int64_t lease_ns = static_cast<std::int64_t>(std::max<std::uint64_t>(params_.remote_lease_ms, 100)) * 1'000'000;
+  const std::int64_t lease_ns =
+      static_cast<std::int64_t>(std::max<std::uint64_t>(params_.remote_lease_ms, 100)) * 1'000'000;
   if (!dispatching_.load() && now_n - last_rx_ns_.load() > lease_ns) {
     link_log().line("link " + peer_ + ": lease expired (no traffic for " + std::to_string(params_.remote_lease_ms) +
                     " ms); closing");
@@ -323,8 +324,7 @@ bool Link::process_batch(proto::ByteView batch, LinkHandler& handler) {
         case FragmentAssembler::Outcome::TooLarge:
           fail("fragmented message exceeds " + std::to_string(limits_.max_reassembly) + " bytes; closing");
           return false;
-        default:
-          break;
+        default: break;
       }
     } else if (std::holds_alternative<proto::Close>(msg)) {
       fail("");

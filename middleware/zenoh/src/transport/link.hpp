@@ -54,8 +54,8 @@ class Link : public std::enable_shared_from_this<Link> {
   /// wait; a peer that lets them pile up beyond a hard bound is closed.
   enum class SendMode { Drop, Block, Force };
 
-  Link(std::uint64_t id, Socket socket, proto::BatchReader reader, const LinkParams& params,
-       std::uint64_t own_lease_ms, LinkLimits limits);
+  Link(std::uint64_t id, Socket socket, proto::BatchReader reader, const LinkParams& params, std::uint64_t own_lease_ms,
+       LinkLimits limits);
   ~Link();
 
   /// Starts the threads; the handler is held until the reader thread ends.
@@ -128,9 +128,9 @@ class Link : public std::enable_shared_from_this<Link> {
   std::size_t queued_bytes_ = 0;
   bool closing_ = false;
   bool writer_done_ = false;
-  bool tx_owner_ = false;      // a thread is writing to the socket (writer or a direct send)
+  bool tx_owner_ = false;  // a thread is writing to the socket (writer or a direct send)
   bool writer_waiting_ = false;
-  proto::Bytes tx_backlog_;    // what a direct send could not write yet: goes first
+  proto::Bytes tx_backlog_;  // what a direct send could not write yet: goes first
   std::atomic<bool> closed_{false};
   bool joined_ = false;
 

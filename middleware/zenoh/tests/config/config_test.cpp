@@ -53,8 +53,11 @@ TEST(ConfigModel, ValidConfigurations) {
   };
   const std::vector<Case> cases = {
       {"{}", Mode::Peer, {}, {}, true},
-      {"{mode: 'client', connect: {endpoints: ['tcp/127.0.0.1:7447']}}", Mode::Client, {},
-       {"tcp/127.0.0.1:7447"}, true},
+      {"{mode: 'client', connect: {endpoints: ['tcp/127.0.0.1:7447']}}",
+       Mode::Client,
+       {},
+       {"tcp/127.0.0.1:7447"},
+       true},
       {"{mode: \"router\"}", Mode::Router, {}, {}, true},
       {R"({listen: {endpoints: ["tcp/[::1]:7448", "tcp/localhost:0", "tcp/127.0.0.1:7449#iface=lo",
                                "tcp/127.0.0.1:7450?prio=1-5"],},
@@ -65,14 +68,20 @@ TEST(ConfigModel, ValidConfigurations) {
        true},
       // Mode-dependent endpoint lists: the entry of the effective mode applies.
       {"{mode: 'client', connect: {endpoints: {peer: ['tcp/127.0.0.1:1'], client: ['tcp/127.0.0.1:2']}}}",
-       Mode::Client, {}, {"tcp/127.0.0.1:2"}, true},
+       Mode::Client,
+       {},
+       {"tcp/127.0.0.1:2"},
+       true},
       {"{connect: {endpoints: {router: ['tcp/127.0.0.1:1']}}}", Mode::Peer, {}, {}, true},
       // Other zenoh sections and fields are accepted and left alone.
       {R"({id: "aa", metadata: {name: "x"}, transport: {unicast: {lowlatency: false}}, plugins: {foo: 1},
            listen: {timeout_ms: 0, exit_on_failure: true, endpoints: []},
            scouting: {multicast: {enabled: false, address: "224.0.0.224:7446", autoconnect: {peer: "router"}},
                       gossip: {enabled: true}}})",
-       Mode::Peer, {}, {}, false},
+       Mode::Peer,
+       {},
+       {},
+       false},
   };
   for (const auto& c : cases) {
     const auto read = zenoh::detail::read_config(c.text);

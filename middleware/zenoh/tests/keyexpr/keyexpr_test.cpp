@@ -199,8 +199,8 @@ bool key_matches(const std::vector<std::string>& pattern, std::size_t i, const s
 
 // Every concrete key of up to four chunks over a small alphabet.
 std::vector<std::vector<std::string>> sample_keys() {
-  const std::vector<std::string> chunks = {"a", "b", "c", "z", "x", "y", "ab", "ba", "bab", "abab",
-                                           "abd", "foo", "bar", "@a", "@b", "@ab"};
+  const std::vector<std::string> chunks = {"a",   "b",    "c",   "z",   "x",   "y",  "ab", "ba",
+                                           "bab", "abab", "abd", "foo", "bar", "@a", "@b", "@ab"};
   std::vector<std::vector<std::string>> keys;
   std::vector<std::vector<std::string>> frontier = {{}};
   for (int depth = 0; depth < 4; ++depth) {

@@ -45,11 +45,10 @@ TEST(Allocation, EncodingABatchIntoAGrownBufferAllocatesNothing) {
   req.timeout_ms = 10000;
   req.body.body = Value{Encoding{}, Bytes{8, 1}};
   const NetworkMessage request = req;
-  const NetworkMessage response =
-      Response{9, WireExpr{0, "qz/abc/control/info", Mapping::Receiver}, {}, EntityGlobalId{zid, 0},
-               Reply{std::nullopt, Put{}}};
-  const NetworkMessage declare = Declare{3, {}, DeclareQueryable{4, WireExpr{0, "qz/**", Mapping::Receiver},
-                                                                 QueryableInfo{true, 0}}};
+  const NetworkMessage response = Response{
+      9, WireExpr{0, "qz/abc/control/info", Mapping::Receiver}, {}, EntityGlobalId{zid, 0}, Reply{std::nullopt, Put{}}};
+  const NetworkMessage declare =
+      Declare{3, {}, DeclareQueryable{4, WireExpr{0, "qz/**", Mapping::Receiver}, QueryableInfo{true, 0}}};
 
   Bytes out;
   out.reserve(8192);
@@ -67,10 +66,17 @@ TEST(Allocation, EncodingABatchIntoAGrownBufferAllocatesNothing) {
 
 TEST(Allocation, AnnouncedLengthsWithoutBytesBehindThemAllocateNothingLarge) {
   const char* const inputs[] = {
-      "2500" "1d00" "01ffffffff0f0801",        // PUT payload of 4 GiB - 1
-      "2500" "1d00" "c1" "43ffffffffffffffff7f",  // attachment extension of 2^63 bytes
-      "e10901aa0a0008ffff03",                  // INIT ack cookie of 65535 bytes
-      "2500" "1c0100" "c3ffff03",              // query parameters of 65535 bytes
+      "2500"
+      "1d00"
+      "01ffffffff0f0801",  // PUT payload of 4 GiB - 1
+      "2500"
+      "1d00"
+      "c1"
+      "43ffffffffffffffff7f",  // attachment extension of 2^63 bytes
+      "e10901aa0a0008ffff03",  // INIT ack cookie of 65535 bytes
+      "2500"
+      "1c0100"
+      "c3ffff03",  // query parameters of 65535 bytes
   };
   for (const char* hex : inputs) {
     SCOPED_TRACE(hex);

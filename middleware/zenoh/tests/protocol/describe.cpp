@@ -15,9 +15,7 @@ std::string fmt(const char* format, unsigned long long v) {
   return buf;
 }
 
-std::string header_tag(const Bytes& encoded, std::size_t at = 0) {
-  return fmt("<0x%02llx>", encoded.at(at));
-}
+std::string header_tag(const Bytes& encoded, std::size_t at = 0) { return fmt("<0x%02llx>", encoded.at(at)); }
 
 std::string first_byte(const TransportMessage& m) {
   Bytes b;
@@ -65,7 +63,7 @@ std::string payload_text(const char* label, const Bytes& b) {
 }
 
 const char* priority_name(Priority p) {
-  static const char* const kNames[] = {"Control", "RealTime", "InteractiveHigh", "InteractiveLow",
+  static const char* const kNames[] = {"Control",  "RealTime", "InteractiveHigh", "InteractiveLow",
                                        "DataHigh", "Data",     "DataLow",         "Background"};
   return kNames[static_cast<unsigned>(p)];
 }
@@ -73,8 +71,8 @@ const char* priority_name(Priority p) {
 void add_net_ext(std::vector<std::string>& parts, const NetworkExtensions& ext) {
   if (ext.qos) {
     parts.push_back(std::string("QoS(prio=") + priority_name(ext.qos->priority()) +
-                    ",cc=" + (ext.qos->congestion_block() ? "Block" : "Drop") +
-                    (ext.qos->express() ? ",express" : "") + ") raw=" + fmt("0x%02llx", ext.qos->raw));
+                    ",cc=" + (ext.qos->congestion_block() ? "Block" : "Drop") + (ext.qos->express() ? ",express" : "") +
+                    ") raw=" + fmt("0x%02llx", ext.qos->raw));
   }
   if (ext.timestamp) parts.push_back("Timestamp(ntp64=" + fmt("0x%llx", ext.timestamp->ntp64) + ")");
   if (ext.node_id) parts.push_back("NodeId=" + std::to_string(*ext.node_id));
@@ -94,12 +92,11 @@ std::string with_body(const std::string& head, const std::vector<std::string>& p
 }
 
 std::string timestamp_text(const Timestamp& ts) {
-  const double seconds = static_cast<double>(ts.ntp64 >> 32) +
-                         static_cast<double>(ts.ntp64 & 0xffffffffu) / 4294967296.0;
+  const double seconds =
+      static_cast<double>(ts.ntp64 >> 32) + static_cast<double>(ts.ntp64 & 0xffffffffu) / 4294967296.0;
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.6f", seconds);
-  return "ts=Timestamp(ntp64=" + fmt("0x%llx", ts.ntp64) + " ~" + buf + "s since 1970, id=" +
-         zid_text(ts.id) + ")";
+  return "ts=Timestamp(ntp64=" + fmt("0x%llx", ts.ntp64) + " ~" + buf + "s since 1970, id=" + zid_text(ts.id) + ")";
 }
 
 std::string push_body_text(const PushBody& body) {
@@ -130,7 +127,8 @@ std::string query_text(const Query& q) {
   std::string s = "QUERY" + header_tag(b);
   if (q.consolidation) s += " " + consolidation_text(*q.consolidation);
   if (q.parameters) s += " parameters='" + *q.parameters + "'";
-  if (q.body) s += " QueryBody(" + encoding_text(q.body->encoding) + ", " + payload_text("payload", q.body->payload) + ")";
+  if (q.body)
+    s += " QueryBody(" + encoding_text(q.body->encoding) + ", " + payload_text("payload", q.body->payload) + ")";
   if (q.attachment) s += " " + payload_text("Attachment", *q.attachment);
   return s;
 }
@@ -158,9 +156,7 @@ std::string declaration_text(const Declaration& decl) {
     std::string entity(const char* name, std::uint32_t id, const WireExpr& key) const {
       return name + tag + " id=" + std::to_string(id) + " " + key_text(key);
     }
-    std::string undeclare(const char* name, std::uint32_t id) const {
-      return name + tag + " id=" + std::to_string(id);
-    }
+    std::string undeclare(const char* name, std::uint32_t id) const { return name + tag + " id=" + std::to_string(id); }
     std::string operator()(const DeclareKeyExpr& d) const { return entity("D_KEYEXPR", d.id, d.key); }
     std::string operator()(const UndeclareKeyExpr& d) const { return undeclare("U_KEYEXPR", d.id); }
     std::string operator()(const DeclareSubscriber& d) const { return entity("D_SUBSCRIBER", d.id, d.key); }
@@ -303,16 +299,19 @@ std::vector<std::string> describe(const TransportMessage& msg) {
     if (!open->ack) s += " cookie[" + std::to_string(open->cookie.size()) + "]=" + hex(open->cookie);
     lines.push_back(s);
   } else if (const auto* close = std::get_if<Close>(&msg)) {
-    static const char* const kReasons[] = {"GENERIC", "UNSUPPORTED", "INVALID", "MAX_TRANSPORTS", "MAX_LINKS", "EXPIRED"};
+    static const char* const kReasons[] = {"GENERIC",        "UNSUPPORTED", "INVALID",
+                                           "MAX_TRANSPORTS", "MAX_LINKS",   "EXPIRED"};
     lines.push_back(head + " CLOSE " + (close->session ? "session" : "link") + " reason=" +
                     std::to_string(close->reason) + "(" + (close->reason < 6 ? kReasons[close->reason] : "?") + ")");
   } else if (std::holds_alternative<KeepAlive>(msg)) {
     lines.push_back(head + " KEEP_ALIVE");
   } else if (const auto* frame = std::get_if<Frame>(&msg)) {
-    lines.push_back(head + " FRAME " + (frame->reliable ? "reliable" : "best-effort") + " sn=" + std::to_string(frame->sn));
+    lines.push_back(head + " FRAME " + (frame->reliable ? "reliable" : "best-effort") +
+                    " sn=" + std::to_string(frame->sn));
     for (const NetworkMessage& m : frame->messages) lines.push_back(describe(m));
   } else if (const auto* frag = std::get_if<Fragment>(&msg)) {
-    lines.push_back(head + " FRAGMENT sn=" + std::to_string(frag->sn) + " chunk[" + std::to_string(frag->chunk.size()) + "]");
+    lines.push_back(head + " FRAGMENT sn=" + std::to_string(frag->sn) + " chunk[" + std::to_string(frag->chunk.size()) +
+                    "]");
   } else {
     lines.push_back(head + " OAM");
   }

@@ -29,7 +29,9 @@ const VarintCase kVarints[] = {
     {10000, "904e"},
     {0xFFFFFFFFull, "ffffffff0f"},
     {(1ull << 56) - 1, "ffffffffffffff7f"},
-    {1ull << 56, "8080808080808080" "01"},
+    {1ull << 56,
+     "8080808080808080"
+     "01"},
     {0x6b22182e208e25c9ull, "c9cbb884e28586916b"},  // captured timestamp
     {0xFFFFFFFFFFFFFFFFull, "ffffffffffffffffff"},
 };
@@ -73,7 +75,9 @@ TEST(Varint, EveryTruncationIsReported) {
 }
 
 TEST(Varint, NonMinimalFormsAreAccepted) {
-  const Bytes wire = unhex("8000" "ff00");
+  const Bytes wire = unhex(
+      "8000"
+      "ff00");
   Reader r(wire);
   EXPECT_EQ(*r.zint("a"), 0u);
   EXPECT_EQ(*r.zint("b"), 127u);
@@ -98,7 +102,9 @@ TEST(Slice, LengthIsCheckedAgainstWhatRemainsAndTheFieldBound) {
   Reader r1(huge);
   EXPECT_EQ(r1.zslice("payload", kMaxU64).error().kind, ErrorKind::Truncated);
 
-  const Bytes over_bound = unhex("8002" "00");  // 256 > u8 bound
+  const Bytes over_bound = unhex(
+      "8002"
+      "00");  // 256 > u8 bound
   Reader r2(over_bound);
   EXPECT_EQ(r2.zslice("schema", kMaxU8).error().kind, ErrorKind::Overflow);
 
@@ -141,7 +147,13 @@ ExtRun run_extensions(const char* wire, std::uint8_t known_id) {
 
 TEST(Extensions, UnknownOptionalOnesAreSkippedWhateverTheirEncoding) {
   // unit 0x0a, z64 0x2b = 300, zbuf 0x4c [3 bytes], then the known one 0x21 ending the chain.
-  ExtRun run = run_extensions("8a" "abac02" "cc03010203" "2105" "ee", 0x21);
+  ExtRun run = run_extensions(
+      "8a"
+      "abac02"
+      "cc03010203"
+      "2105"
+      "ee",
+      0x21);
   ASSERT_TRUE(run.status.ok()) << run.status.error().message();
   EXPECT_EQ(run.seen, (std::vector<std::uint8_t>{0x0a, 0x2b, 0x4c, 0x21}));
   EXPECT_EQ(run.left, 1u);  // the byte after the chain is not touched
@@ -154,12 +166,14 @@ TEST(Extensions, FailuresAreReportedWithTheirKind) {
     std::size_t offset;
   };
   const Case cases[] = {
-      {"8a" "3b01", ErrorKind::UnknownMandatoryExtension, 1},  // PUSH-style unknown mandatory z64
-      {"1f", ErrorKind::UnknownMandatoryExtension, 0},         // mandatory unit
-      {"6a00", ErrorKind::InvalidValue, 0},                    // reserved encoding 0b11
-      {"4a05aabb", ErrorKind::Truncated, 1},                   // zbuf longer than what remains
-      {"2aff", ErrorKind::Truncated, 1},                       // z64 cut short
-      {"8a", ErrorKind::Truncated, 1},                         // Z bit set, nothing follows
+      {"8a"
+       "3b01",
+       ErrorKind::UnknownMandatoryExtension, 1},        // PUSH-style unknown mandatory z64
+      {"1f", ErrorKind::UnknownMandatoryExtension, 0},  // mandatory unit
+      {"6a00", ErrorKind::InvalidValue, 0},             // reserved encoding 0b11
+      {"4a05aabb", ErrorKind::Truncated, 1},            // zbuf longer than what remains
+      {"2aff", ErrorKind::Truncated, 1},                // z64 cut short
+      {"8a", ErrorKind::Truncated, 1},                  // Z bit set, nothing follows
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.wire);

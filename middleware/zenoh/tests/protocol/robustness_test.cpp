@@ -25,35 +25,122 @@ struct BadBatch {
 const BadBatch kBadBatches[] = {
     {"unknown transport id", "08", ErrorKind::UnknownMessage},
     {"JOIN (multicast only)", "070901", ErrorKind::Unsupported},
-    {"frame followed by a non-message byte", "2500" "10", ErrorKind::UnknownMessage},
-    {"push carrying a QUERY", "2500" "1d00" "03", ErrorKind::UnknownMessage},
-    {"unknown declaration", "2500" "1e1b", ErrorKind::UnknownMessage},
-    {"suffix longer than the batch", "2500" "7d000e64", ErrorKind::Truncated},
-    {"payload of 2^32-1 bytes announced", "2500" "1d00" "01ffffffff0f0801", ErrorKind::Truncated},
-    {"payload length above u32", "2500" "1d00" "01808080801008", ErrorKind::Overflow},
-    {"request id above u32", "2500" "1c8080808010" "0003", ErrorKind::Overflow},
-    {"scope above u16", "2500" "1d808004" "0100", ErrorKind::Overflow},
-    {"node id above u16", "2500" "9d00" "33808004" "0100", ErrorKind::Overflow},
-    {"query target out of range", "2500" "9c0100" "3403" "03", ErrorKind::InvalidValue},
-    {"timestamp id of 17 bytes", "2500" "1d00" "210111", ErrorKind::Overflow},
-    {"timestamp id of 0 bytes", "2500" "1d00" "21010000", ErrorKind::InvalidValue},
-    {"network oam with reserved body encoding", "2500" "7f01", ErrorKind::InvalidValue},
-    {"empty undeclare key extension", "2500" "1e" "8301" "5f00", ErrorKind::Truncated},
-    {"query body with a cut encoding", "2500" "1c0100" "83" "430180", ErrorKind::Truncated},
+    {"frame followed by a non-message byte",
+     "2500"
+     "10",
+     ErrorKind::UnknownMessage},
+    {"push carrying a QUERY",
+     "2500"
+     "1d00"
+     "03",
+     ErrorKind::UnknownMessage},
+    {"unknown declaration",
+     "2500"
+     "1e1b",
+     ErrorKind::UnknownMessage},
+    {"suffix longer than the batch",
+     "2500"
+     "7d000e64",
+     ErrorKind::Truncated},
+    {"payload of 2^32-1 bytes announced",
+     "2500"
+     "1d00"
+     "01ffffffff0f0801",
+     ErrorKind::Truncated},
+    {"payload length above u32",
+     "2500"
+     "1d00"
+     "01808080801008",
+     ErrorKind::Overflow},
+    {"request id above u32",
+     "2500"
+     "1c8080808010"
+     "0003",
+     ErrorKind::Overflow},
+    {"scope above u16",
+     "2500"
+     "1d808004"
+     "0100",
+     ErrorKind::Overflow},
+    {"node id above u16",
+     "2500"
+     "9d00"
+     "33808004"
+     "0100",
+     ErrorKind::Overflow},
+    {"query target out of range",
+     "2500"
+     "9c0100"
+     "3403"
+     "03",
+     ErrorKind::InvalidValue},
+    {"timestamp id of 17 bytes",
+     "2500"
+     "1d00"
+     "210111",
+     ErrorKind::Overflow},
+    {"timestamp id of 0 bytes",
+     "2500"
+     "1d00"
+     "21010000",
+     ErrorKind::InvalidValue},
+    {"network oam with reserved body encoding",
+     "2500"
+     "7f01",
+     ErrorKind::InvalidValue},
+    {"empty undeclare key extension",
+     "2500"
+     "1e"
+     "8301"
+     "5f00",
+     ErrorKind::Truncated},
+    {"query body with a cut encoding",
+     "2500"
+     "1c0100"
+     "83"
+     "430180",
+     ErrorKind::Truncated},
     // The responder id claims 16 id bytes; its extension holds 1. The bytes after the
     // extension must not be taken for the rest of the id.
-    {"responder id longer than its extension", "2500" "9b0100" "4302f0aa" "0400000000000000000000000000000000", ErrorKind::Truncated},
+    {"responder id longer than its extension",
+     "2500"
+     "9b0100"
+     "4302f0aa"
+     "0400000000000000000000000000000000",
+     ErrorKind::Truncated},
     {"INIT whatami 0b11", "010903aa", ErrorKind::InvalidValue},
     {"INIT zid cut short", "0109f1aabb", ErrorKind::Truncated},
     {"INIT size params cut short", "410901aa0a00", ErrorKind::Truncated},
     {"INIT ack cookie longer than the batch", "210901aa05aa", ErrorKind::Truncated},
     {"OPEN lease in seconds overflowing u64 ms", "42ffffffffffffffffff0000", ErrorKind::Overflow},
     {"CLOSE without reason", "23", ErrorKind::Truncated},
-    {"unknown mandatory INIT extension", "810901aa" "1f", ErrorKind::UnknownMandatoryExtension},
-    {"unknown mandatory FRAME extension", "a500" "3201", ErrorKind::UnknownMandatoryExtension},
-    {"unknown mandatory declaration extension", "2500" "1e" "820100" "1e", ErrorKind::UnknownMandatoryExtension},
-    {"unknown mandatory QUERY extension", "2500" "1c0100" "83" "17", ErrorKind::UnknownMandatoryExtension},
-    {"SHM payload marker on PUT", "2500" "1d00" "81" "12" "0100", ErrorKind::UnknownMandatoryExtension},
+    {"unknown mandatory INIT extension",
+     "810901aa"
+     "1f",
+     ErrorKind::UnknownMandatoryExtension},
+    {"unknown mandatory FRAME extension",
+     "a500"
+     "3201",
+     ErrorKind::UnknownMandatoryExtension},
+    {"unknown mandatory declaration extension",
+     "2500"
+     "1e"
+     "820100"
+     "1e",
+     ErrorKind::UnknownMandatoryExtension},
+    {"unknown mandatory QUERY extension",
+     "2500"
+     "1c0100"
+     "83"
+     "17",
+     ErrorKind::UnknownMandatoryExtension},
+    {"SHM payload marker on PUT",
+     "2500"
+     "1d00"
+     "81"
+     "12"
+     "0100",
+     ErrorKind::UnknownMandatoryExtension},
     {"reserved extension encoding", "8461", ErrorKind::InvalidValue},
 };
 
@@ -69,7 +156,10 @@ TEST(MalformedBatch, FailsWithTheExpectedKind) {
 
 TEST(MalformedBatch, MessagesBeforeTheFailureAreKeptAndTheOffsetPointsAtIt) {
   std::vector<TransportMessage> msgs;
-  const Status st = decode_batch(unhex("04" "04" "08"), msgs);
+  const Status st = decode_batch(unhex("04"
+                                       "04"
+                                       "08"),
+                                 msgs);
   ASSERT_FALSE(st.ok());
   EXPECT_EQ(st.error().offset, 2u);
   EXPECT_EQ(msgs.size(), 2u);
@@ -77,7 +167,11 @@ TEST(MalformedBatch, MessagesBeforeTheFailureAreKeptAndTheOffsetPointsAtIt) {
 }
 
 TEST(MalformedBatch, ReassembledFragmentMustBeExactlyOneMessage) {
-  EXPECT_EQ(decode_network_message(unhex("1a01" "1a02")).error().kind, ErrorKind::TrailingBytes);
+  EXPECT_EQ(decode_network_message(unhex("1a01"
+                                         "1a02"))
+                .error()
+                .kind,
+            ErrorKind::TrailingBytes);
   EXPECT_EQ(decode_network_message({}).error().kind, ErrorKind::Truncated);
   EXPECT_TRUE(decode_network_message(unhex("1a01")).ok());
 }

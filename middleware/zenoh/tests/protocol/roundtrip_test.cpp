@@ -88,15 +88,29 @@ std::vector<TransportCase> transport_cases() {
   last_chunk.qos = QoS{0x01};
 
   return {
-      {"rust init syn", rust_syn, "c109f2aabbccddeeff00112233445566778899" "0ac8ff" "81" "2701"},
+      {"rust init syn", rust_syn,
+       "c109f2aabbccddeeff00112233445566778899"
+       "0ac8ff"
+       "81"
+       "2701"},
       {"init ack with every extension", every_ext, nullptr},
       {"open syn lease in ms", ms_lease, "02c413b42402dead"},
       {"open ack with extensions", ack_exts, nullptr},
       {"close link expired", Close{Close::kExpired, false}, "0305"},
       {"keep alive", KeepAlive{}, "04"},
-      {"best-effort frame with qos", best_effort, "85ac02" "3109" "1a07" "1909"},
-      {"first fragment", first_chunk, "e605" "02" "1d00"},
-      {"last fragment, drop", last_chunk, "8606" "b101" "03"},
+      {"best-effort frame with qos", best_effort,
+       "85ac02"
+       "3109"
+       "1a07"
+       "1909"},
+      {"first fragment", first_chunk,
+       "e605"
+       "02"
+       "1d00"},
+      {"last fragment, drop", last_chunk,
+       "8606"
+       "b101"
+       "03"},
       {"transport oam z64", TransportOam{3, OamBody{OamBody::Kind::Z64, 77, {}}, std::nullopt}, "20034d"},
       {"transport oam with qos", TransportOam{1, OamBody{}, QoS{0x02}}, "80013102"},
   };
@@ -118,7 +132,9 @@ TEST(TransportRoundTrip, EncodesToKnownBytesAndDecodesBack) {
 
 TEST(TransportRoundTrip, InitWithoutSizeParamsMeansTheDefaults) {
   // Rust with an MTU of exactly 65535: no S flag.
-  auto msg = decode_one_transport(unhex("8109f2aabbccddeeff00112233445566778899" "812701"));
+  auto msg =
+      decode_one_transport(unhex("8109f2aabbccddeeff00112233445566778899"
+                                 "812701"));
   const Init& init = std::get<Init>(msg);
   EXPECT_FALSE(init.sizes);
   EXPECT_EQ(init.effective_sizes().batch_size, 65535);
@@ -202,17 +218,45 @@ std::vector<NetworkCase> network_cases() {
   by_receiver_id.restriction = WireExpr{5, "", Mapping::Receiver};
 
   return {
-      {"rust declare keyexpr", rust_keyexpr, "9e210820010006717a" "2f616263"},
-      {"undeclare token with key", undeclare_token, "3e04" "87" "03" "5f04" "03" "02" "2f78"},
-      {"undeclare queryable, key without suffix", undeclare_queryable, "1e" "85" "05" "5f02" "0000"},
-      {"incomplete queryable at distance 3", queryable_far, "1e" "a4" "02" "0004612f2a2a" "218006"},
+      {"rust declare keyexpr", rust_keyexpr,
+       "9e210820010006717a"
+       "2f616263"},
+      {"undeclare token with key", undeclare_token,
+       "3e04"
+       "87"
+       "03"
+       "5f04"
+       "03"
+       "02"
+       "2f78"},
+      {"undeclare queryable, key without suffix", undeclare_queryable,
+       "1e"
+       "85"
+       "05"
+       "5f02"
+       "0000"},
+      {"incomplete queryable at distance 3", queryable_far,
+       "1e"
+       "a4"
+       "02"
+       "0004612f2a2a"
+       "218006"},
       {"push with every extension", push_all, nullptr},
       {"push delete with extensions", push_del, nullptr},
       {"request with every extension", request, nullptr},
       {"reply carrying a delete", reply_del, nullptr},
-      {"error reply", error_reply, "db0100" "a10d" "4312f00102030405060708090a0b0c0d0e0f1000" "4508046e6f7065"},
-      {"interest without restriction", unrestricted, "5901" "0f"},
-      {"interest on a receiver id", by_receiver_id, "3902" "14" "05"},
+      {"error reply", error_reply,
+       "db0100"
+       "a10d"
+       "4312f00102030405060708090a0b0c0d0e0f1000"
+       "4508046e6f7065"},
+      {"interest without restriction", unrestricted,
+       "5901"
+       "0f"},
+      {"interest on a receiver id", by_receiver_id,
+       "3902"
+       "14"
+       "05"},
       {"network oam zbuf", NetworkOam{1, {}, OamBody{OamBody::Kind::ZBuf, 0, {1, 2}}}, "5f01020102"},
   };
 }

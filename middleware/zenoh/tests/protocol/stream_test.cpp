@@ -30,7 +30,7 @@ TEST(CutBatch, WaitsForWholeBatchesAndRejectsBadLengths) {
       {"010004", kMaxBatchSize, "04"},
       {"0200230004", kMaxBatchSize, "2300"},  // a second batch behind it is left alone
       {"0000", kMaxBatchSize, std::nullopt, true},
-      {"0108", 2048, std::nullopt, true},      // 2049 > negotiated 2048, rejected before it arrives
+      {"0108", 2048, std::nullopt, true},     // 2049 > negotiated 2048, rejected before it arrives
       {"ffff", kMaxBatchSize, std::nullopt},  // 65535 is legal; just incomplete
   };
   for (const Case& c : cases) {
@@ -89,7 +89,10 @@ TEST(BatchReader, ReassemblesACapturedStreamFedInAwkwardPieces) {
 
 TEST(BatchReader, ABadLengthStaysAnErrorAndIsNotSkipped) {
   BatchReader reader(2048);
-  reader.append(unhex("010004" "0000" "010004"));
+  reader.append(
+      unhex("010004"
+            "0000"
+            "010004"));
   auto first = reader.next();
   ASSERT_TRUE(first.ok() && *first);
   for (int i = 0; i < 2; ++i) {

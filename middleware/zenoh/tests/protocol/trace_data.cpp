@@ -8,14 +8,23 @@
 
 namespace zenoh::proto::test {
 
-const std::vector<const char*> kScenarios = {
-    "a_handshake_close", "b1_client_sub_peer_put", "b2_peer_sub_client_put",
-    "c1_client_get_peer_queryable", "c2_peer_get_client_queryable_complete",
-    "d1_client_get_peer_reply_err", "e_keepalive_idle", "f_client_token_and_delete",
-    "g_client_delete", "h_peer_connects_to_peer", "i_pico_clients_vs_notes_peer",
-    "j_probe_pico_listener", "k_client_publisher_interest", "l_client_querier_interest",
-    "m_client_liveliness_sub_get", "n_pico_pub_querier_vs_notes_peer",
-    "o_client_put_with_timestamp"};
+const std::vector<const char*> kScenarios = {"a_handshake_close",
+                                             "b1_client_sub_peer_put",
+                                             "b2_peer_sub_client_put",
+                                             "c1_client_get_peer_queryable",
+                                             "c2_peer_get_client_queryable_complete",
+                                             "d1_client_get_peer_reply_err",
+                                             "e_keepalive_idle",
+                                             "f_client_token_and_delete",
+                                             "g_client_delete",
+                                             "h_peer_connects_to_peer",
+                                             "i_pico_clients_vs_notes_peer",
+                                             "j_probe_pico_listener",
+                                             "k_client_publisher_interest",
+                                             "l_client_querier_interest",
+                                             "m_client_liveliness_sub_get",
+                                             "n_pico_pub_querier_vs_notes_peer",
+                                             "o_client_put_with_timestamp"};
 
 std::vector<Batch> load_trace(const std::string& name) {
   std::ifstream in(std::string(QZ_TRACE_DIR) + "/" + name + ".trace");

@@ -115,16 +115,22 @@ TEST_F(Callbacks, CloseFromInsideACallbackDoesNotDeadlock) {
         closed = true;
       },
       [&] { drops++; });
-  auto sub = server_->declare_subscriber(zenoh::KeyExpr("cb/other"), [](const zenoh::Sample&) {}, [&] { drops++; });
-  ASSERT_TRUE(retry_until([&] { client_->get(zenoh::KeyExpr("cb/close"), "", [](const zenoh::Reply&) {}, [] {}); },
-                          [&] { return closed.load(); }));
+  auto sub = server_->declare_subscriber(
+      zenoh::KeyExpr("cb/other"), [](const zenoh::Sample&) {}, [&] { drops++; });
+  ASSERT_TRUE(retry_until(
+      [&] {
+        client_->get(
+            zenoh::KeyExpr("cb/close"), "", [](const zenoh::Reply&) {}, [] {});
+      },
+      [&] { return closed.load(); }));
   EXPECT_TRUE(server_->is_closed());
   EXPECT_TRUE(eventually([&] { return drops.load() == 2; }));
 }
 
 TEST_F(Callbacks, EntitiesMayOutliveTheirSession) {
   std::atomic<int> drops{0};
-  auto sub = server_->declare_subscriber(zenoh::KeyExpr("cb/outlive"), [](const zenoh::Sample&) {}, [&] { drops++; });
+  auto sub = server_->declare_subscriber(
+      zenoh::KeyExpr("cb/outlive"), [](const zenoh::Sample&) {}, [&] { drops++; });
   auto pub = server_->declare_publisher(zenoh::KeyExpr("cb/outlive"));
   server_.reset();  // closes: the subscriber is undeclared and dropped
   EXPECT_EQ(drops.load(), 1);
@@ -187,8 +193,8 @@ TEST_F(Callbacks, ChurnUnderTrafficDropsEachOnce) {
   std::atomic<int> drops{0};
   std::atomic<int> calls{0};
   for (int i = 0; i < kRounds; ++i) {
-    auto sub = server_->declare_subscriber(zenoh::KeyExpr("churn/**"), [&](const zenoh::Sample&) { calls++; },
-                                           [&] { drops++; });
+    auto sub = server_->declare_subscriber(
+        zenoh::KeyExpr("churn/**"), [&](const zenoh::Sample&) { calls++; }, [&] { drops++; });
     if (i % 20 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   stop = true;
@@ -228,9 +234,10 @@ TEST(ManyLinks, SixteenClientsServedConcurrently) {
         done = false;
         zenoh::Session::GetOptions o;
         o.payload = zenoh::Bytes(std::to_string(i));
-        c.get(zenoh::KeyExpr("many/q"), "",
-              [&](const zenoh::Reply& r) { ok = r.is_ok() && r.get_ok().get_payload().as_string() == std::to_string(i); },
-              [&] { done = true; }, std::move(o));
+        c.get(
+            zenoh::KeyExpr("many/q"), "",
+            [&](const zenoh::Reply& r) { ok = r.is_ok() && r.get_ok().get_payload().as_string() == std::to_string(i); },
+            [&] { done = true; }, std::move(o));
         eventually([&] { return done.load(); });
       }
       if (ok) answered++;

@@ -140,8 +140,8 @@ TEST_P(PubSub, OneMebibytePayloadArrivesWhole) {
   auto sub = listener_->declare_subscriber(
       zenoh::KeyExpr("big/k"), [&](const zenoh::Sample& s) { got.push(s.get_payload().as_string()); }, [] {});
   auto pub = connector_->declare_publisher(zenoh::KeyExpr("big/k"));
-  ASSERT_TRUE(retry_until([&] { pub.put(zenoh::Bytes(big)); }, [&] { return got.size() > 0; },
-                          std::chrono::seconds(10)));
+  ASSERT_TRUE(
+      retry_until([&] { pub.put(zenoh::Bytes(big)); }, [&] { return got.size() > 0; }, std::chrono::seconds(10)));
   EXPECT_EQ(got.items().front().size(), big.size());
   EXPECT_TRUE(got.items().front() == big);
 }
@@ -157,8 +157,10 @@ namespace {
 
 // The same exchange over IPv6 loopback, where the machine has it.
 TEST(PubSubIpv6, ClientToPeerOverLoopbackV6) {
-  const std::string listen = R"({"mode":"peer","listen":{"endpoints":["tcp/[::1]:17546"]},"scouting":{"multicast":{"enabled":false}}})";
-  const std::string connect = R"({"mode":"client","connect":{"endpoints":["tcp/[::1]:17546"]},"scouting":{"multicast":{"enabled":false}}})";
+  const std::string listen =
+      R"({"mode":"peer","listen":{"endpoints":["tcp/[::1]:17546"]},"scouting":{"multicast":{"enabled":false}}})";
+  const std::string connect =
+      R"({"mode":"client","connect":{"endpoints":["tcp/[::1]:17546"]},"scouting":{"multicast":{"enabled":false}}})";
   zenoh::ZResult err = Z_OK;
   auto server = zenoh::Session::open(zenoh::Config::from_str(listen), {}, &err);
   if (err != Z_OK) GTEST_SKIP() << "no IPv6 loopback here";
@@ -166,8 +168,8 @@ TEST(PubSubIpv6, ClientToPeerOverLoopbackV6) {
   auto sub = server.declare_subscriber(
       zenoh::KeyExpr("v6/k"), [&](const zenoh::Sample& s) { got.push(s.get_payload().as_string()); }, [] {});
   auto client = open_session(connect);
-  ASSERT_TRUE(retry_until([&] { client.put(zenoh::KeyExpr("v6/k"), zenoh::Bytes("six")); },
-                          [&] { return got.size() > 0; }));
+  ASSERT_TRUE(
+      retry_until([&] { client.put(zenoh::KeyExpr("v6/k"), zenoh::Bytes("six")); }, [&] { return got.size() > 0; }));
   EXPECT_EQ(got.items().front(), "six");
 }
 

@@ -72,8 +72,8 @@ TEST_P(Queries, ReplyCarriesPayloadParametersAndEncoding) {
       zenoh::KeyExpr("svc/echo/*"),
       [&](const zenoh::Query& query) {
         auto payload = query.get_payload();
-        seen.push(std::string(query.get_parameters()) + "|" + (payload ? payload->get().as_string() : "<none>") +
-                  "|" + (query.get_encoding() ? query.get_encoding()->get().as_string() : "<none>"));
+        seen.push(std::string(query.get_parameters()) + "|" + (payload ? payload->get().as_string() : "<none>") + "|" +
+                  (query.get_encoding() ? query.get_encoding()->get().as_string() : "<none>"));
         zenoh::Query::ReplyOptions opts;
         opts.encoding = zenoh::Encoding("application/protobuf");
         query.reply(zenoh::KeyExpr(query.get_keyexpr().as_string_view()),
@@ -122,7 +122,8 @@ TEST_P(Queries, ErrorReplyAndSeveralReplies) {
   auto multi_q = server_->declare_queryable(
       zenoh::KeyExpr("svc/many/**"),
       [](const zenoh::Query& query) {
-        for (const char* k : {"svc/many/a", "svc/many/b", "svc/many/c"}) query.reply(zenoh::KeyExpr(k), zenoh::Bytes(k));
+        for (const char* k : {"svc/many/a", "svc/many/b", "svc/many/c"})
+          query.reply(zenoh::KeyExpr(k), zenoh::Bytes(k));
       },
       [] {});
   auto err = get_until_answered("svc/fail", "", [] { return zenoh::Session::GetOptions{}; });
@@ -142,11 +143,13 @@ TEST_P(Queries, ErrorReplyAndSeveralReplies) {
 // Target AllComplete reaches only queryables declared complete that cover the key.
 TEST_P(Queries, CompleteAndIncompleteQueryables) {
   auto reply_with = [](const char* tag) {
-    return [tag](const zenoh::Query& q) { q.reply(zenoh::KeyExpr(q.get_keyexpr().as_string_view()), zenoh::Bytes(tag)); };
+    return
+        [tag](const zenoh::Query& q) { q.reply(zenoh::KeyExpr(q.get_keyexpr().as_string_view()), zenoh::Bytes(tag)); };
   };
   zenoh::Session::QueryableOptions complete;
   complete.complete = true;
-  auto full = server_->declare_queryable(zenoh::KeyExpr("store/**"), reply_with("complete"), [] {}, std::move(complete));
+  auto full = server_->declare_queryable(
+      zenoh::KeyExpr("store/**"), reply_with("complete"), [] {}, std::move(complete));
   auto partial = server_->declare_queryable(zenoh::KeyExpr("store/a"), reply_with("partial"), [] {});
 
   auto all = get_until_answered("store/a", "", [] { return zenoh::Session::GetOptions{}; });

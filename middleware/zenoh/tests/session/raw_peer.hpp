@@ -53,7 +53,7 @@ class RawPeer {
   /// One reliable FRAME around network messages given as wire bytes (the SN stays in step).
   bool send_frame_bytes(const std::vector<std::uint8_t>& network) {
     std::vector<std::uint8_t> body{0x25};  // FRAME, reliable
-    for (std::uint64_t sn = next_sn_++; ; sn >>= 7) {
+    for (std::uint64_t sn = next_sn_++;; sn >>= 7) {
       if (sn < 0x80) {
         body.push_back(static_cast<std::uint8_t>(sn));
         break;

@@ -156,8 +156,8 @@ TEST_P(RelayKinds, InterestedClientIsToldAndTrafficFlowsUntilUndeclared) {
     pico.insert(pico.end(), c.interest_key.begin(), c.interest_key.end());
     ASSERT_TRUE(b->send_frame_bytes(pico));
   } else {
-    ASSERT_TRUE(b->send_frame(
-        {interest_for(c.kind, 2, proto::InterestMode::CurrentFuture, c.aggregate, c.interest_key)}));
+    ASSERT_TRUE(
+        b->send_frame({interest_for(c.kind, 2, proto::InterestMode::CurrentFuture, c.aggregate, c.interest_key)}));
   }
   std::optional<Said> told;
   for (;;) {
@@ -236,10 +236,9 @@ TEST_F(Relay, AggregatedDeclarationLastsUntilItsLastEntityGoes) {
   EXPECT_EQ(first->said->key, "agg/x");
   // C's matching subscribers need no second declaration and C's undeclaration no withdrawal
   // while A's stays; handled in order, so the token is what B hears next.
-  ASSERT_TRUE(c->send_frame({declare(declaration(Kind::Subscriber, 1, "agg/**")),
-                             declare(undeclaration(Kind::Subscriber, 1)),
-                             declare(declaration(Kind::Subscriber, 2, "agg/**")),
-                             declare(declaration(Kind::Token, 5, "agg/t"))}));
+  ASSERT_TRUE(c->send_frame(
+      {declare(declaration(Kind::Subscriber, 1, "agg/**")), declare(undeclaration(Kind::Subscriber, 1)),
+       declare(declaration(Kind::Subscriber, 2, "agg/**")), declare(declaration(Kind::Token, 5, "agg/t"))}));
   auto next = next_declare(*b);
   ASSERT_TRUE(next && next->said);
   EXPECT_EQ(next->said->kind, Kind::Token);
@@ -256,7 +255,7 @@ TEST_F(Relay, AggregatedDeclarationLastsUntilItsLastEntityGoes) {
   }
   std::sort(withdrawn.begin(), withdrawn.end());
   EXPECT_EQ(withdrawn, (std::vector<std::pair<Kind, std::uint32_t>>{{Kind::Subscriber, first->said->id},
-                                                                     {Kind::Token, next->said->id}}));
+                                                                    {Kind::Token, next->said->id}}));
   EXPECT_FALSE(b->receive_network(std::chrono::milliseconds(200)).has_value());
 }
 

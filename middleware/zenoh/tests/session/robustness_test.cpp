@@ -39,8 +39,9 @@ class BadInputs : public ::testing::TestWithParam<BadInput> {
     std::atomic<bool> done{false};
     for (int i = 0; i < 50 && replies.load() == 0; ++i) {
       done = false;
-      client.get(zenoh::KeyExpr("health/check"), "", [&](const zenoh::Reply& r) { replies += r.is_ok(); },
-                 [&] { done = true; });
+      client.get(
+          zenoh::KeyExpr("health/check"), "", [&](const zenoh::Reply& r) { replies += r.is_ok(); },
+          [&] { done = true; });
       eventually([&] { return done.load(); });
     }
     return replies.load() > 0;
@@ -74,24 +75,23 @@ TEST_P(BadInputs, OffendingLinkClosedOthersUnharmed) {
   EXPECT_TRUE(server_answers());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BadInputs,
-    ::testing::Values(
-        // Not a transport message at all.
-        BadInput{"UnknownTransportMessage", "0300ffffff"},
-        // FRAME whose body holds an id no layer knows.
-        BadInput{"UnknownNetworkMessage", "0300250010"},
-        // FRAME SN as a varint longer than 9 bytes.
-        BadInput{"OverlongVarint", "0c0025ffffffffffffffffffff01"},
-        // FRAME SN beyond the negotiated 32 bits.
-        BadInput{"SnOutOfRange", "08002580808080808001"},
-        // Length prefix above the negotiated batch size (2048).
-        BadInput{"OversizeBatchLength", "ffff25"},
-        // PUSH cut short inside its key.
-        BadInput{"TruncatedPush", "070025007d000c6465"},
-        // PUSH with an unknown mandatory extension 0x3b (what a reference peer refuses).
-        BadInput{"UnknownMandatoryExtension", "16002508bd000c64656d6f2f7a70742f6261643b01010101"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BadInputs,
+                         ::testing::Values(
+                             // Not a transport message at all.
+                             BadInput{"UnknownTransportMessage", "0300ffffff"},
+                             // FRAME whose body holds an id no layer knows.
+                             BadInput{"UnknownNetworkMessage", "0300250010"},
+                             // FRAME SN as a varint longer than 9 bytes.
+                             BadInput{"OverlongVarint", "0c0025ffffffffffffffffffff01"},
+                             // FRAME SN beyond the negotiated 32 bits.
+                             BadInput{"SnOutOfRange", "08002580808080808001"},
+                             // Length prefix above the negotiated batch size (2048).
+                             BadInput{"OversizeBatchLength", "ffff25"},
+                             // PUSH cut short inside its key.
+                             BadInput{"TruncatedPush", "070025007d000c6465"},
+                             // PUSH with an unknown mandatory extension 0x3b (what a reference peer refuses).
+                             BadInput{"UnknownMandatoryExtension", "16002508bd000c64656d6f2f7a70742f6261643b01010101"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Lease, SilentPeerIsDroppedAfterItsLease) {
   const int port = next_port();
@@ -208,8 +208,8 @@ TEST(VanishedQuerier, LateRepliesAreDroppedQuietly) {
   std::atomic<bool> probe_done{false};
   zenoh::Session::GetOptions o;
   o.timeout_ms = 60'000;
-  server.get(zenoh::KeyExpr("vanish/probe"), "", [](const zenoh::Reply&) {}, [&] { probe_done = true; },
-             std::move(o));
+  server.get(
+      zenoh::KeyExpr("vanish/probe"), "", [](const zenoh::Reply&) {}, [&] { probe_done = true; }, std::move(o));
   ASSERT_TRUE(eventually([&] { return probe_done.load(); }));
   std::lock_guard lock(m);
   EXPECT_NO_THROW(kept->reply(zenoh::KeyExpr("vanish/q"), zenoh::Bytes("too late")));

@@ -10,8 +10,8 @@
 
 #include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <iostream>
+#include <mutex>
 #include <string>
 
 #include "zenoh.hxx"

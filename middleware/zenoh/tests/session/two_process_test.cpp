@@ -38,20 +38,26 @@ void expect_served(zenoh::Session& s) {
         done = false;
         zenoh::Session::GetOptions o;
         o.payload = zenoh::Bytes("abc");
-        s.get(zenoh::KeyExpr("proc/echo"), "", [&](const zenoh::Reply& r) {
-          if (r.is_ok()) replies.push(r.get_ok().get_payload().as_string());
-        }, [&] { done = true; }, std::move(o));
+        s.get(
+            zenoh::KeyExpr("proc/echo"), "",
+            [&](const zenoh::Reply& r) {
+              if (r.is_ok()) replies.push(r.get_ok().get_payload().as_string());
+            },
+            [&] { done = true; }, std::move(o));
         eventually([&] { return done.load(); });
       },
       [&] { return replies.size() > 0; }));
   EXPECT_EQ(replies.items().front(), "echo:abc");
   // Put there, get it back through the other process's subscriber and put.
   Inbox<std::string> back;
-  auto sub = s.declare_subscriber(zenoh::KeyExpr("proc/out/**"), [&](const zenoh::Sample& smp) {
-    back.push(std::string(smp.get_keyexpr().as_string_view()) + "=" + smp.get_payload().as_string());
-  }, [] {});
-  ASSERT_TRUE(retry_until([&] { s.put(zenoh::KeyExpr("proc/in/x"), zenoh::Bytes("42")); },
-                          [&] { return back.size() > 0; }));
+  auto sub = s.declare_subscriber(
+      zenoh::KeyExpr("proc/out/**"),
+      [&](const zenoh::Sample& smp) {
+        back.push(std::string(smp.get_keyexpr().as_string_view()) + "=" + smp.get_payload().as_string());
+      },
+      [] {});
+  ASSERT_TRUE(
+      retry_until([&] { s.put(zenoh::KeyExpr("proc/in/x"), zenoh::Bytes("42")); }, [&] { return back.size() > 0; }));
   EXPECT_EQ(back.items().front(), "proc/out/x=42");
 }
 
@@ -90,17 +96,19 @@ TEST(TwoProcesses, QueryableProcessKilledMidQuery) {
       [&] {
         zenoh::Session::GetOptions o;
         o.timeout_ms = 60'000;
-        s.get(zenoh::KeyExpr("proc/crash"), "", [](const zenoh::Reply&) {}, [&] { drops++; }, std::move(o));
+        s.get(
+            zenoh::KeyExpr("proc/crash"), "", [](const zenoh::Reply&) {}, [&] { drops++; }, std::move(o));
       },
       [&] { return peer.exited(); }));
   // Every get ended well before its 60 s timeout: the dead link ended them.
   EXPECT_TRUE(eventually([&] { return drops.load() >= 1; }));
   // And the session still serves others.
-  auto q = s.declare_queryable(zenoh::KeyExpr("after/crash"),
-                               [](const zenoh::Query& q) { q.reply(zenoh::KeyExpr("after/crash"), zenoh::Bytes("ok")); },
-                               [] {});
+  auto q = s.declare_queryable(
+      zenoh::KeyExpr("after/crash"),
+      [](const zenoh::Query& q) { q.reply(zenoh::KeyExpr("after/crash"), zenoh::Bytes("ok")); }, [] {});
   std::atomic<int> ok{0};
-  s.get(zenoh::KeyExpr("after/crash"), "", [&](const zenoh::Reply& r) { ok += r.is_ok(); }, [] {});
+  s.get(
+      zenoh::KeyExpr("after/crash"), "", [&](const zenoh::Reply& r) { ok += r.is_ok(); }, [] {});
   EXPECT_EQ(ok.load(), 1);
 }
 

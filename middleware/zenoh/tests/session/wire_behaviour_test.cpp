@@ -121,11 +121,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, WireHandshakeFaults,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Wire, NewSessionGetsCurrentDeclarationsThenFinal) {
-  auto sub = server_->declare_subscriber(zenoh::KeyExpr("demo/zpt/sub/**"), [](const zenoh::Sample&) {}, [] {});
+  auto sub = server_->declare_subscriber(
+      zenoh::KeyExpr("demo/zpt/sub/**"), [](const zenoh::Sample&) {}, [] {});
   zenoh::Session::QueryableOptions complete;
   complete.complete = true;
-  auto q = server_->declare_queryable(zenoh::KeyExpr("demo/zpt/q"), [](const zenoh::Query&) {}, [] {},
-                                      std::move(complete));
+  auto q = server_->declare_queryable(
+      zenoh::KeyExpr("demo/zpt/q"), [](const zenoh::Query&) {}, [] {}, std::move(complete));
   auto token = server_->liveliness_declare_token(zenoh::KeyExpr("group1/bridge"));
   std::vector<proto::Declare> initial;
   auto raw = connect_raw(&initial);
@@ -207,8 +208,10 @@ class WireInterest : public Wire, public ::testing::WithParamInterface<InterestC
 // Answer: the matching declarations (or the interest's own key when aggregated), then D_FINAL(id).
 TEST_P(WireInterest, AnsweredWithMatchesThenFinal) {
   const auto c = GetParam();
-  auto sub1 = server_->declare_subscriber(zenoh::KeyExpr("qz/abc123/**"), [](const zenoh::Sample&) {}, [] {});
-  auto sub2 = server_->declare_subscriber(zenoh::KeyExpr("other/k"), [](const zenoh::Sample&) {}, [] {});
+  auto sub1 = server_->declare_subscriber(
+      zenoh::KeyExpr("qz/abc123/**"), [](const zenoh::Sample&) {}, [] {});
+  auto sub2 = server_->declare_subscriber(
+      zenoh::KeyExpr("other/k"), [](const zenoh::Sample&) {}, [] {});
   auto raw = connect_raw();
   proto::Interest interest;
   interest.id = 2;
@@ -305,7 +308,8 @@ TEST_F(Wire, QueryablePeerVanishingMidQueryEndsTheGet) {
       [&] {
         zenoh::Session::GetOptions o;
         o.timeout_ms = 60'000;
-        server_->get(zenoh::KeyExpr("kill/me"), "", [](const zenoh::Reply&) {}, [&] { drops++; }, std::move(o));
+        server_->get(
+            zenoh::KeyExpr("kill/me"), "", [](const zenoh::Reply&) {}, [&] { drops++; }, std::move(o));
       },
       [&] {
         req = raw->receive_network(std::chrono::milliseconds(50));

@@ -30,13 +30,12 @@ TEST_P(SnWindowCases, AcceptsOnlyForwardSteps) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SnWindowCases,
-    ::testing::Values(
-        SnCase{"InOrderFromInitial", 32, 0x1234, {0x1234, 0x1235, 0x1236}, {true, true, true}},
-        SnCase{"DuplicateAndStaleDropped", 32, 10, {10, 10, 9, 11}, {true, false, false, true}},
-        SnCase{"ForwardGapTolerated", 32, 0, {0, 5, 6}, {true, true, true}},
-        SnCase{"WrapsAround8Bit", 8, 254, {254, 255, 0, 1}, {true, true, true, true}},
-        SnCase{"HalfRangeAheadIsStale", 8, 0, {0, 200, 1}, {true, false, true}},
-        SnCase{"InitialZeroWrapsFromMax", 32, 0, {0xFFFFFFFF, 0}, {false, true}}),
+    ::testing::Values(SnCase{"InOrderFromInitial", 32, 0x1234, {0x1234, 0x1235, 0x1236}, {true, true, true}},
+                      SnCase{"DuplicateAndStaleDropped", 32, 10, {10, 10, 9, 11}, {true, false, false, true}},
+                      SnCase{"ForwardGapTolerated", 32, 0, {0, 5, 6}, {true, true, true}},
+                      SnCase{"WrapsAround8Bit", 8, 254, {254, 255, 0, 1}, {true, true, true, true}},
+                      SnCase{"HalfRangeAheadIsStale", 8, 0, {0, 200, 1}, {true, false, true}},
+                      SnCase{"InitialZeroWrapsFromMax", 32, 0, {0xFFFFFFFF, 0}, {false, true}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SnWindow, RangeFollowsTheResolution) {
@@ -83,17 +82,23 @@ TEST_P(Assembly, JoinsOrDiscards) {
 using O = FragmentAssembler::Outcome;
 INSTANTIATE_TEST_SUITE_P(
     Table, Assembly,
-    ::testing::Values(
-        AssemblyCase{"ThreePieces", 100, {{"ab", true, true}, {"cd", true, true}, {"e", false, true}},
-                     {O::Pending, O::Pending, O::Complete}, {"abcde"}},
-        AssemblyCase{"SingleUnfragmentedPiece", 100, {{"xyz", false, true}}, {O::Complete}, {"xyz"}},
-        // A lost piece spoils its whole message; the next message is fine.
-        AssemblyCase{"GapDiscardsRestOfMessage", 100,
-                     {{"ab", true, true}, {"ef", true, false}, {"g", false, true}, {"new", false, true}},
-                     {O::Pending, O::Discarded, O::Discarded, O::Complete}, {"new"}},
-        AssemblyCase{"TooLargeDroppedThenRecovers", 4,
-                     {{"abc", true, true}, {"de", true, true}, {"f", false, true}, {"ok", false, true}},
-                     {O::Pending, O::TooLarge, O::Discarded, O::Complete}, {"ok"}}),
+    ::testing::Values(AssemblyCase{"ThreePieces",
+                                   100,
+                                   {{"ab", true, true}, {"cd", true, true}, {"e", false, true}},
+                                   {O::Pending, O::Pending, O::Complete},
+                                   {"abcde"}},
+                      AssemblyCase{"SingleUnfragmentedPiece", 100, {{"xyz", false, true}}, {O::Complete}, {"xyz"}},
+                      // A lost piece spoils its whole message; the next message is fine.
+                      AssemblyCase{"GapDiscardsRestOfMessage",
+                                   100,
+                                   {{"ab", true, true}, {"ef", true, false}, {"g", false, true}, {"new", false, true}},
+                                   {O::Pending, O::Discarded, O::Discarded, O::Complete},
+                                   {"new"}},
+                      AssemblyCase{"TooLargeDroppedThenRecovers",
+                                   4,
+                                   {{"abc", true, true}, {"de", true, true}, {"f", false, true}, {"ok", false, true}},
+                                   {O::Pending, O::TooLarge, O::Discarded, O::Complete},
+                                   {"ok"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Assembly, RestartDropsThePartialMessage) {
