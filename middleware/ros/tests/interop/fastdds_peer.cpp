@@ -2,8 +2,11 @@
 // fastddsgen generates from ROS-style IDL. On rt/chatter, reliable, volatile,
 // keep last 10, as rclcpp::QoS(10).
 //
-//   qz_interop_fastdds_peer pub <count>   publishes "msg 0".."msg <count-1>" once matched
-//   qz_interop_fastdds_peer sub <expect>  prints the index of each message, exits 0 after <expect>
+//   qz_interop_fastdds_peer pub <type> <count>   publishes messages 0..<count-1> once matched
+//   qz_interop_fastdds_peer sub <type> <expect>  prints the index of each message, exits 0
+//                                                after <expect>
+// types, as qz_dds_peer has them: string (std_msgs/String "msg <i>"), int32
+// (std_msgs/Int32 <i>), twist (geometry_msgs/Twist, linear.x = <i>, angular.z = -<i>).
 //   qz_interop_fastdds_peer burst <bursts> <count>
 //       <bursts> times: a fresh reliable keep-all writer publishes "msg 0".."msg <count-1>" once
 //       matched, waits up to 10 s for acknowledgements and prints "acked <burst>" (or "stalled
@@ -24,8 +27,12 @@
 #include <fastdds/dds/subscriber/SampleInfo.hpp>
 #include <fastdds/dds/subscriber/Subscriber.hpp>
 
+#include "Int32.h"
+#include "Int32PubSubTypes.h"
 #include "String.h"
 #include "StringPubSubTypes.h"
+#include "Twist.h"
+#include "TwistPubSubTypes.h"
 
 namespace fdds = eprosima::fastdds::dds;
 
@@ -41,6 +48,51 @@ using namespace std::chrono_literals;
 
 namespace
 {
+
+// The message with index `i`, and the index a received message carries.
+template <typename T>
+T make(int i);
+template <typename T>
+int index_of(const T & message);
+
+template <>
+std_msgs::msg::String make(int i)
+{
+  std_msgs::msg::String message;
+  message.data("msg " + std::to_string(i));
+  return message;
+}
+template <>
+int index_of(const std_msgs::msg::String & message)
+{
+  return message.data().rfind("msg ", 0) == 0 ? std::atoi(message.data().c_str() + 4) : -1;
+}
+template <>
+std_msgs::msg::Int32 make(int i)
+{
+  std_msgs::msg::Int32 message;
+  message.data(i);
+  return message;
+}
+template <>
+int index_of(const std_msgs::msg::Int32 & message)
+{
+  return message.data();
+}
+template <>
+geometry_msgs::msg::Twist make(int i)
+{
+  geometry_msgs::msg::Twist message;
+  message.linear().x(i);
+  message.angular().z(-i);
+  return message;
+}
+template <>
+int index_of(const geometry_msgs::msg::Twist & message)
+{
+  return message.angular().z() == -message.linear().x() ? static_cast<int>(message.linear().x())
+                                                        : -1;
+}
 
 // Waits up to 15 s for a reader to match `writer`.
 bool wait_for_reader(fdds::DataWriter * writer)
@@ -72,9 +124,10 @@ int burst(fdds::DomainParticipant * participant, fdds::Topic * topic, int bursts
       status = 1;
       break;
     }
+    // As in publish(): the reader must have matched us too.
+    std::this_thread::sleep_for(1s);
     for (int i = 0; i < count && status == 0; ++i) {
-      std_msgs::msg::String message;
-      message.data("msg " + std::to_string(i));
+      auto message = make<std_msgs::msg::String>(i);
       if (!writer->write(&message)) {
         std::cout << "write failed " << b << std::endl;
         status = 1;
@@ -93,16 +146,87 @@ int burst(fdds::DomainParticipant * participant, fdds::Topic * topic, int bursts
   return status;
 }
 
+fdds::DataWriterQos keep_last_10_writer()
+{
+  fdds::DataWriterQos qos = fdds::DATAWRITER_QOS_DEFAULT;
+  qos.reliability().kind = fdds::RELIABLE_RELIABILITY_QOS;
+  qos.durability().kind = fdds::VOLATILE_DURABILITY_QOS;
+  qos.history().kind = fdds::KEEP_LAST_HISTORY_QOS;
+  qos.history().depth = 10;
+  return qos;
+}
+
+template <typename T>
+int publish(fdds::DomainParticipant * participant, fdds::Topic * topic, int count)
+{
+  auto * publisher = participant->create_publisher(fdds::PUBLISHER_QOS_DEFAULT);
+  auto * writer = publisher->create_datawriter(topic, keep_last_10_writer());
+  if (!wait_for_reader(writer)) {
+    return 1;
+  }
+  // Our match says nothing of the reader's: it learns of this writer on
+  // its own, and a volatile reader gets only what is written after that.
+  std::this_thread::sleep_for(1s);
+  for (int i = 0; i < count; ++i) {
+    T message = make<T>(i);
+    writer->write(&message);
+  }
+  std::cout << "published" << std::endl;
+  // Stay for acknowledgements; the reader may still need repairs.
+  writer->wait_for_acknowledgments(eprosima::fastrtps::Duration_t(5, 0));
+  return 0;
+}
+
+template <typename T>
+int subscribe(fdds::DomainParticipant * participant, fdds::Topic * topic, int expect)
+{
+  auto * subscriber = participant->create_subscriber(fdds::SUBSCRIBER_QOS_DEFAULT);
+  fdds::DataReaderQos qos = fdds::DATAREADER_QOS_DEFAULT;
+  qos.reliability().kind = fdds::RELIABLE_RELIABILITY_QOS;
+  qos.durability().kind = fdds::VOLATILE_DURABILITY_QOS;
+  qos.history().kind = fdds::KEEP_LAST_HISTORY_QOS;
+  qos.history().depth = 10;
+  auto * reader = subscriber->create_datareader(topic, qos);
+  const auto deadline = std::chrono::steady_clock::now() + 15s;
+  int received = 0;
+  while (received < expect && std::chrono::steady_clock::now() < deadline) {
+    T message;
+    fdds::SampleInfo info;
+    if (reader->take_next_sample(&message, &info) == ReturnCode_t::RETCODE_OK) {
+      if (info.valid_data && index_of(message) >= 0) {
+        std::cout << index_of(message) << std::endl;
+        ++received;
+      }
+    } else {
+      std::this_thread::sleep_for(2ms);
+    }
+  }
+  return received >= expect ? 0 : 1;
+}
+
+template <typename T>
+int run(
+  fdds::DomainParticipant * participant, fdds::TopicDataType * type, const std::string & mode,
+  int n)
+{
+  fdds::TypeSupport support(type);
+  support.register_type(participant);
+  auto * topic =
+    participant->create_topic("rt/chatter", support.get_type_name(), fdds::TOPIC_QOS_DEFAULT);
+  return mode == "pub" ? publish<T>(participant, topic, n) : subscribe<T>(participant, topic, n);
+}
+
 }  // namespace
 
 int main(int argc, char ** argv)
 {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (argc != (mode == "burst" ? 4 : 3)) {
-    std::cerr << "usage: qz_interop_fastdds_peer pub|sub <n> | burst <bursts> <count>\n";
+  const bool known = mode == "burst" || mode == "pub" || mode == "sub";
+  if (!known || argc != 4) {
+    std::cerr << "usage: qz_interop_fastdds_peer pub|sub <string|int32|twist> <n> | burst <bursts> "
+                 "<count>\n";
     return 2;
   }
-  const int n = std::atoi(argv[2]);
 
   fdds::DomainParticipantQos participant_qos;
   participant_qos.transport().use_builtin_transports = false;
@@ -110,64 +234,26 @@ int main(int argc, char ** argv)
     std::make_shared<eprosima::fastdds::rtps::UDPv4TransportDescriptor>());
   auto * factory = fdds::DomainParticipantFactory::get_instance();
   auto * participant = factory->create_participant(0, participant_qos);
-  fdds::TypeSupport type(new std_msgs::msg::StringPubSubType());
-  type.register_type(participant);
-  auto * topic =
-    participant->create_topic("rt/chatter", type.get_type_name(), fdds::TOPIC_QOS_DEFAULT);
 
-  int status = 1;
-  const auto deadline = std::chrono::steady_clock::now() + 15s;
+  int status = 2;
+  const std::string type = argv[2];
   if (mode == "burst") {
-    status = burst(participant, topic, n, std::atoi(argv[3]));
-  } else if (mode == "pub") {
-    auto * publisher = participant->create_publisher(fdds::PUBLISHER_QOS_DEFAULT);
-    fdds::DataWriterQos qos = fdds::DATAWRITER_QOS_DEFAULT;
-    qos.reliability().kind = fdds::RELIABLE_RELIABILITY_QOS;
-    qos.durability().kind = fdds::VOLATILE_DURABILITY_QOS;
-    qos.history().kind = fdds::KEEP_LAST_HISTORY_QOS;
-    qos.history().depth = 10;
-    auto * writer = publisher->create_datawriter(topic, qos);
-    fdds::PublicationMatchedStatus matched;
-    while (writer->get_publication_matched_status(matched) == ReturnCode_t::RETCODE_OK &&
-           matched.current_count == 0 && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(10ms);
-    }
-    if (matched.current_count > 0) {
-      // Our match says nothing of the reader's: it learns of this writer on
-      // its own, and a volatile reader gets only what is written after that.
-      std::this_thread::sleep_for(1s);
-      for (int i = 0; i < n; ++i) {
-        std_msgs::msg::String message;
-        message.data("msg " + std::to_string(i));
-        writer->write(&message);
-      }
-      std::cout << "published" << std::endl;
-      // Stay for acknowledgements; the reader may still need repairs.
-      writer->wait_for_acknowledgments(eprosima::fastrtps::Duration_t(5, 0));
-      status = 0;
-    }
+    fdds::TypeSupport support(new std_msgs::msg::StringPubSubType());
+    support.register_type(participant);
+    auto * topic =
+      participant->create_topic("rt/chatter", support.get_type_name(), fdds::TOPIC_QOS_DEFAULT);
+    status = burst(participant, topic, std::atoi(argv[2]), std::atoi(argv[3]));
+  } else if (type == "string") {
+    status = run<std_msgs::msg::String>(
+      participant, new std_msgs::msg::StringPubSubType(), mode, std::atoi(argv[3]));
+  } else if (type == "int32") {
+    status = run<std_msgs::msg::Int32>(
+      participant, new std_msgs::msg::Int32PubSubType(), mode, std::atoi(argv[3]));
+  } else if (type == "twist") {
+    status = run<geometry_msgs::msg::Twist>(
+      participant, new geometry_msgs::msg::TwistPubSubType(), mode, std::atoi(argv[3]));
   } else {
-    auto * subscriber = participant->create_subscriber(fdds::SUBSCRIBER_QOS_DEFAULT);
-    fdds::DataReaderQos qos = fdds::DATAREADER_QOS_DEFAULT;
-    qos.reliability().kind = fdds::RELIABLE_RELIABILITY_QOS;
-    qos.durability().kind = fdds::VOLATILE_DURABILITY_QOS;
-    qos.history().kind = fdds::KEEP_LAST_HISTORY_QOS;
-    qos.history().depth = 10;
-    auto * reader = subscriber->create_datareader(topic, qos);
-    int received = 0;
-    while (received < n && std::chrono::steady_clock::now() < deadline) {
-      std_msgs::msg::String message;
-      fdds::SampleInfo info;
-      if (reader->take_next_sample(&message, &info) == ReturnCode_t::RETCODE_OK) {
-        if (info.valid_data && message.data().rfind("msg ", 0) == 0) {
-          std::cout << message.data().substr(4) << std::endl;
-          ++received;
-        }
-      } else {
-        std::this_thread::sleep_for(2ms);
-      }
-    }
-    status = received >= n ? 0 : 1;
+    std::cerr << "unknown type " << type << "\n";
   }
   participant->delete_contained_entities();
   factory->delete_participant(participant);

@@ -1,5 +1,5 @@
-// rt/chatter (std_msgs/String) between our layer and an independent peer,
-// both directions, keep last 10 so a burst of 10 all arrives; and bursts of
+// rt/chatter between our layer and an independent peer, both directions, on
+// several types, keep last 10 so a burst of 10 all arrives; and bursts of
 // fresh peer writers into one long-lived subscription of ours. The peer is
 // named by the test's first argument.
 #include <gtest/gtest.h>
@@ -27,27 +27,37 @@ std::vector<std::string> indices(int count)
   return lines;
 }
 
+// The types both sides have; the peer's code for each comes from its vendor's
+// generator.
+const std::vector<std::string> kTypes = {"string", "int32", "twist"};
+
 TEST(Interop, PeerReceivesWhatWePublish)
 {
-  ChildProcess theirs({g_peer, "sub", "10"});
-  ChildProcess ours(
-    {QZ_DDS_PEER, "pub", "string", "chatter", "--count", "10", "--wait-match", "--linger-ms",
-     "1500"});
-  EXPECT_EQ(theirs.read_all(), indices(10));
-  EXPECT_EQ(theirs.wait(), 0);
-  EXPECT_EQ(ours.wait(), 0);
+  for (const auto & type : kTypes) {
+    SCOPED_TRACE(type);
+    ChildProcess theirs({g_peer, "sub", type, "10"});
+    ChildProcess ours(
+      {QZ_DDS_PEER, "pub", type, "chatter", "--count", "10", "--wait-match", "--linger-ms",
+       "1500"});
+    EXPECT_EQ(theirs.read_all(), indices(10));
+    EXPECT_EQ(theirs.wait(), 0);
+    EXPECT_EQ(ours.wait(), 0);
+  }
 }
 
 TEST(Interop, WeReceiveWhatThePeerPublishes)
 {
-  ChildProcess ours({QZ_DDS_PEER, "sub", "string", "chatter", "--expect", "10"});
-  ChildProcess theirs({g_peer, "pub", "10"});
-  EXPECT_EQ(ours.read_all(), indices(10));
-  EXPECT_EQ(ours.wait(), 0);
-  std::string line;
-  EXPECT_TRUE(theirs.read_line(line));
-  EXPECT_EQ(line, "published");
-  EXPECT_EQ(theirs.wait(), 0);
+  for (const auto & type : kTypes) {
+    SCOPED_TRACE(type);
+    ChildProcess ours({QZ_DDS_PEER, "sub", type, "chatter", "--expect", "10"});
+    ChildProcess theirs({g_peer, "pub", type, "10"});
+    EXPECT_EQ(ours.read_all(), indices(10));
+    EXPECT_EQ(ours.wait(), 0);
+    std::string line;
+    EXPECT_TRUE(theirs.read_line(line));
+    EXPECT_EQ(line, "published");
+    EXPECT_EQ(theirs.wait(), 0);
+  }
 }
 
 // Resident memory of a process, in KiB.
