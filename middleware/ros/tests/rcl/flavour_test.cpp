@@ -9,7 +9,7 @@
 #include <regex>
 #include <string>
 
-#include "child_process.hpp"
+#include "qz_test_support/child_process.hpp"
 #include "rcl/console_format.hpp"
 #include "rcl/rcl.hpp"
 
@@ -18,8 +18,8 @@ namespace
 
 constexpr bool kLyrical = QZ_TEST_LYRICAL != 0;
 
-using qz_rcl_test::ChildProcess;
-using qz_rcl_test::ExitStatus;
+using qz_test_support::ChildProcess;
+using qz_test_support::ExitStatus;
 
 std::string signal_line(int signum)
 {

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "child_process.hpp"
+#include "qz_test_support/child_process.hpp"
 #include "rcl/console_format.hpp"
 #include "rcl/rcl.hpp"
 #include "rclcpp/logging.hpp"
@@ -204,8 +204,8 @@ std::map<std::string, std::optional<std::string>> clean_with(
 TEST_P(ConsoleEnvironment, PicksStreamColourAndFormat)
 {
   const StreamCase & c = GetParam();
-  qz_rcl_test::ChildProcess child(QZ_RCL_TEST_CHILD, {"log"}, c.env);
-  const qz_rcl_test::ExitStatus status = child.wait_exit();
+  qz_test_support::ChildProcess child(QZ_RCL_TEST_CHILD, {"log"}, c.env);
+  const qz_test_support::ExitStatus status = child.wait_exit();
   ASSERT_TRUE(status.exited && status.code == 0) << child.err();
   EXPECT_EQ(without_times(child.out()), c.expected_out) << c.description;
   EXPECT_EQ(without_times(child.err()), c.expected_err) << c.description;
@@ -257,8 +257,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConsoleThreads, LinesFromManyThreadsNeverInterleave)
 {
-  qz_rcl_test::ChildProcess child(QZ_RCL_TEST_CHILD, {"log-threads", "8", "300"}, kClean);
-  const qz_rcl_test::ExitStatus status = child.wait_exit();
+  qz_test_support::ChildProcess child(QZ_RCL_TEST_CHILD, {"log-threads", "8", "300"}, kClean);
+  const qz_test_support::ExitStatus status = child.wait_exit();
   ASSERT_TRUE(status.exited && status.code == 0) << child.err();
   std::istringstream lines(child.err());
   const std::regex line_pattern(
