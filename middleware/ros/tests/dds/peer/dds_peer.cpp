@@ -164,6 +164,10 @@ int publish(const rclcpp::Node::SharedPtr & node, const Options & options)
       }
       std::this_thread::sleep_for(10ms);
     }
+    // Our match says nothing of the reader's: it learns of this writer on its
+    // own, and a volatile or best-effort reader gets only what is written
+    // after that.
+    std::this_thread::sleep_for(1s);
   }
   for (int i = 0; i < options.count; ++i) {
     publisher->publish(make<T>(i));
