@@ -11,9 +11,9 @@ std::size_t begin_batch(Bytes& out) {
   return start;
 }
 
-Status finish_batch(Bytes& out, std::size_t start, std::size_t max_batch) {
+Status finish_batch(Bytes& out, std::size_t start, std::size_t batch_size) {
   const std::size_t len = out.size() - start - kBatchLengthSize;
-  if (len == 0 || len > std::min(max_batch, kMaxBatchSize)) {
+  if (len == 0 || len > std::min(max_batch_body(batch_size), kMaxBatchSize)) {
     out.resize(start);
     return Error{ErrorKind::EncodeLimit, "batch length", len};
   }

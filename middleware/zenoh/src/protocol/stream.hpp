@@ -17,9 +17,16 @@ inline constexpr std::size_t kMaxBatchSize = 65535;
 // Starts a batch at the end of `out` by reserving its length prefix; returns the prefix position.
 std::size_t begin_batch(Bytes& out);
 
-// Writes the prefix for everything appended since `start`. Fails with EncodeLimit when the
-// batch is empty or larger than `max_batch` (`out` is then left as it was before begin_batch).
-Status finish_batch(Bytes& out, std::size_t start, std::size_t max_batch = kMaxBatchSize);
+// Writes the prefix for everything appended since `start`. On a stream the prefix counts
+// inside the agreed batch size, so the batch must satisfy prefix + body <= `batch_size`.
+// Fails with EncodeLimit when the batch is empty or breaks that bound (`out` is then left
+// as it was before begin_batch).
+Status finish_batch(Bytes& out, std::size_t start, std::size_t batch_size = kMaxBatchSize);
+
+// The largest batch body a stream link with this agreed batch size may carry.
+constexpr std::size_t max_batch_body(std::size_t batch_size) {
+  return batch_size > kBatchLengthSize ? batch_size - kBatchLengthSize : 0;
+}
 
 struct BatchSlice {
   ByteView batch;        // the batch bytes without the prefix
@@ -27,7 +34,8 @@ struct BatchSlice {
 };
 
 // Cuts one batch off the front of `stream`. nullopt: more bytes are needed.
-// A zero length, or one above `max_batch`, fails with BadBatchLength.
+// A zero length, or one above `max_batch`, fails with BadBatchLength. Reading is lenient:
+// a body of up to the whole agreed batch size is accepted.
 Result<std::optional<BatchSlice>> cut_batch(ByteView stream, std::size_t max_batch = kMaxBatchSize);
 
 // Accumulates bytes read from a socket and hands out whole batches.

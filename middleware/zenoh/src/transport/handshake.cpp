@@ -79,11 +79,11 @@ void fail_with_close(const Socket& socket, std::uint8_t reason) {
 
 }  // namespace
 
-bool send_transport_message(const Socket& socket, const proto::TransportMessage& msg) {
+bool send_transport_message(const Socket& socket, const proto::TransportMessage& msg, std::size_t batch_size) {
   proto::Bytes out;
   const auto start = proto::begin_batch(out);
   if (!proto::encode(msg, out).ok()) return false;
-  if (!proto::finish_batch(out, start).ok()) return false;
+  if (!proto::finish_batch(out, start, batch_size).ok()) return false;
   return socket.write_all(out);
 }
 
@@ -141,7 +141,7 @@ bool accept_handshake(const Socket& socket, proto::BatchReader& reader, const Lo
     const auto r = random_u64();
     for (std::size_t j = 0; j < 8; ++j) ack.cookie[i + j] = static_cast<std::uint8_t>(r >> (8 * j));
   }
-  if (!send_transport_message(socket, ack)) {
+  if (!send_transport_message(socket, ack, agreed.batch_size)) {
     error = "connection lost sending INIT ACK";
     return false;
   }
@@ -175,7 +175,7 @@ bool accept_handshake(const Socket& socket, proto::BatchReader& reader, const Lo
   open_ack.ack = true;
   open_ack.lease_ms = self.lease_ms;
   open_ack.initial_sn = out.tx_initial_sn;
-  if (!send_transport_message(socket, open_ack)) {
+  if (!send_transport_message(socket, open_ack, out.batch_size)) {
     error = "connection lost sending OPEN ACK";
     return false;
   }
@@ -193,7 +193,7 @@ bool initiate_handshake(const Socket& socket, proto::BatchReader& reader, const 
   // Both reference implementations announce patch 1, and a zenoh-pico listener
   // answers a SYN without it with a malformed ACK.
   syn.patch = kOwnPatch;
-  if (!send_transport_message(socket, syn)) {
+  if (!send_transport_message(socket, syn, self.batch_size)) {
     error = "connection lost sending INIT SYN";
     return false;
   }
@@ -233,7 +233,7 @@ bool initiate_handshake(const Socket& socket, proto::BatchReader& reader, const 
   open.lease_ms = self.lease_ms;
   open.initial_sn = out.tx_initial_sn;
   open.cookie = ack->cookie;
-  if (!send_transport_message(socket, open)) {
+  if (!send_transport_message(socket, open, out.batch_size)) {
     error = "connection lost sending OPEN SYN";
     return false;
   }

@@ -51,7 +51,9 @@ bool accept_handshake(const Socket& socket, proto::BatchReader& reader, const Lo
 bool initiate_handshake(const Socket& socket, proto::BatchReader& reader, const LocalIdentity& self, LinkParams& out,
                         std::string& error);
 
-/// Sends one transport message as its own batch.
-bool send_transport_message(const Socket& socket, const proto::TransportMessage& msg);
+/// Sends one transport message as its own batch, which must fit `batch_size`
+/// (the peer's proposal or the agreed size, once known) with its length prefix.
+bool send_transport_message(const Socket& socket, const proto::TransportMessage& msg,
+                            std::size_t batch_size = proto::kMaxBatchSize);
 
 }  // namespace zenoh::transport

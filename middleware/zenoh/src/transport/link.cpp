@@ -118,7 +118,9 @@ Link::SendResult Link::send(const proto::NetworkMessage& msg, bool reliable, Sen
     close(proto::Close::kGeneric);
     return SendResult::Closed;
   }
-  if (mode != SendMode::Force && queued_bytes_ + size > limits_.max_queued_bytes) {
+  // The cap bounds a backlog, not a message: one larger than the cap still
+  // passes a link with nothing queued, under any congestion control.
+  if (mode != SendMode::Force && queued_bytes_ != 0 && queued_bytes_ + size > limits_.max_queued_bytes) {
     if (mode == SendMode::Drop) return SendResult::Dropped;
     const bool room = cv_space_.wait_for(lock, limits_.blocking_send_timeout, [&] {
       return closing_ || queued_bytes_ + size <= limits_.max_queued_bytes || queued_bytes_ == 0;
@@ -403,7 +405,9 @@ void Link::close_open_frame(TxBuffer& out, int& open_frame) {
 // Appends one entry to `out`, which holds finished batches and possibly one
 // open batch (open_frame >= 0: its reliability) at its end.
 bool Link::write_entry(const Outgoing& entry, TxBuffer& out, int& open_frame) {
-  const std::size_t max_batch = params_.batch_size;
+  // The 2-byte length in front of each batch counts inside the agreed batch
+  // size: peers read length and body into one buffer of exactly that size.
+  const std::size_t max_body = proto::max_batch_body(params_.batch_size);
   const std::uint64_t mask = params_.sn_bits >= 64 ? ~0ull : (1ull << params_.sn_bits) - 1;
   if (entry.kind != Outgoing::Kind::Network) {
     close_open_frame(out, open_frame);
@@ -416,14 +420,14 @@ bool Link::write_entry(const Outgoing& entry, TxBuffer& out, int& open_frame) {
   }
   const int r = entry.reliable ? 1 : 0;
   const std::size_t size = entry.size();
-  if (open_frame == r && out.batch_size() + size <= max_batch) {
+  if (open_frame == r && out.batch_size() + size <= max_body) {
     out.append(entry.bytes);
     if (!entry.tail.bytes.empty()) out.append(entry.tail.bytes);
     return true;
   }
   close_open_frame(out, open_frame);
   if (out.size() >= kFlushThreshold && !out.write(socket_)) return false;
-  if (size + kHeaderRoom <= max_batch) {
+  if (size + kHeaderRoom <= max_body) {
     out.begin_batch();
     (void)proto::encode_frame_header(entry.reliable, tx_sn_[r], std::nullopt, out.arena());
     out.commit();
@@ -445,9 +449,9 @@ bool Link::write_entry(const Outgoing& entry, TxBuffer& out, int& open_frame) {
   };
   std::size_t done = 0;
   while (done < size) {
-    // Room is what the batch has left after this header as encoded (its SN and
-    // markers vary in length), so no batch exceeds the agreed size, and the
-    // minimum batch size leaves at least one byte of it.
+    // Room is what the batch body has left after this header as encoded (its SN
+    // and markers vary in length), so each fragment fills its batch exactly to
+    // the agreed size, and the minimum batch size leaves room for a chunk.
     proto::Fragment header;
     header.reliable = entry.reliable;
     header.first = done == 0 && params_.patch >= 1;
@@ -455,11 +459,11 @@ bool Link::write_entry(const Outgoing& entry, TxBuffer& out, int& open_frame) {
     header.more = true;
     proto::Bytes probe;
     (void)proto::encode_fragment_header(header, probe);
-    if (probe.size() >= max_batch) {
-      fail("negotiated batch size " + std::to_string(max_batch) + " leaves no room for a fragment; closing");
+    if (probe.size() >= max_body) {
+      fail("negotiated batch size " + std::to_string(params_.batch_size) + " leaves no room for a fragment; closing");
       return false;
     }
-    const std::size_t chunk = std::min(size - done, max_batch - probe.size());
+    const std::size_t chunk = std::min(size - done, max_body - probe.size());
     header.more = done + chunk < size;
     tx_sn_[r] = (tx_sn_[r] + 1) & mask;
     out.begin_batch();
