@@ -47,13 +47,22 @@ bool ParseWholeAsItself(Message& message, const std::string& bytes) {
   return true;
 }
 
+// A create request's own content: a remove request never carries a message
+// type or QoS, so a create with an empty topic is still a create (which ROS
+// then refuses) and removes nothing.
+template <class CreateRequest>
+bool CarriesCreateContent(const CreateRequest& create) {
+  return !create.topic_name().empty() || !create.msg_type().empty() || create.has_qos();
+}
+
 // One procedure for both endpoints. A well-formed remove request parses as a
-// create request with an empty topic name, which is how the two are told
+// create request with nothing but a request id, which is how the two are told
 // apart. A remove request carrying fields it does not know may fail the create
 // parse (an unknown field where the create has a string), so the remove parse
-// is tried before the bytes count as malformed; bytes that are neither (a
-// create that failed on its own fields is no remove) reach no handler, so a
-// garbled create never removes a channel.
+// is tried before the bytes count as malformed; bytes that are neither reach no
+// handler. A garbled create whose only text fields fail the create parse but
+// are unknown records to the remove message (an invalid message type and no
+// topic, say) still parses as a remove of id 0.
 template <class CreateRequest, class RemoveRequest, class CreateSlot, class RemoveSlot>
 void HandleChannelQuery(const zenoh::Query& query, const std::string& key,
                         const CreateSlot& create_slot, const RemoveSlot& remove_slot,
@@ -68,7 +77,7 @@ void HandleChannelQuery(const zenoh::Query& query, const std::string& key,
     qz_zenoh::ControlResponse response;
     CreateRequest create;
     const bool is_create = ParseWhole(create, bytes);
-    if (is_create && !create.topic_name().empty()) {
+    if (is_create && CarriesCreateContent(create)) {
       response =
           create_slot ? create_slot(create) : MakeErrorResponse(create.request_id(), "no handler");
     } else {

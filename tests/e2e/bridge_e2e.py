@@ -396,6 +396,13 @@ def scenario_control_replies(h):
     h.control("create-publisher", "/other", "std_msgs/msg/Int32",
               expect_status="CONTROL_STATUS_SUCCESS", expect_result=2)
 
+    # A create with an empty topic is still a create: ROS refuses the name, and
+    # channel 0 of either endpoint stays (both are removed below).
+    empty_topic_create = "08 05 1a 13 " + b"std_msgs/msg/String".hex(" ")
+    for kind in ("publisher", "subscriber"):
+        h.control("request-raw", kind, empty_topic_create, expect_status="CONTROL_STATUS_INTERNAL_ERROR",
+                  expect_result=0, expect_error=r"topic name must not be empty", expect_request=5)
+
     # Malformed requests never remove a live channel.
     h.error_reply("request-raw", "publisher", "-", expect="missing payload")
     h.error_reply("request-raw", "publisher", "08", expect="malformed request")

@@ -99,7 +99,18 @@ TEST_P(ChannelEndpoints, DecodesAndDispatchesToTheHandler) {
        kind + " create 8 /t no/such/Type reliable/5", Response(8, 101)},
       {"remove", RemoveBytes(9, 42), kind + " remove 9 42", Response(9, 42)},
       {"empty payload: remove of id 0", std::string(), kind + " remove 0 0", Response(0, 0)},
-      {"create with empty topic is a remove", CreateBytes(11, "", "std_msgs/msg/String"),
+      // A create's own content keeps an empty-topic create a create: the
+      // handler refuses the topic, and no channel 0 is removed.
+      {"create with empty topic", CreateBytes(11, "", "std_msgs/msg/String"),
+       kind + " create 11  std_msgs/msg/String reliable/5", Response(11, 101)},
+      {"empty topic, message type only", std::string("\x08\x0b\x1a\x01T", 5),
+       kind + " create 11  T /0", Response(11, 101)},
+      {"empty topic, empty QoS only", std::string("\x08\x0b\x22\x00", 4), kind + " create 11   /0",
+       Response(11, 101)},
+      {"request id only: remove of id 0", std::string("\x08\x0b", 2), kind + " remove 11 0",
+       Response(11, 0)},
+      // Field 3 holding 0xFF: no valid create, an unknown record to the remove.
+      {"garbled create without topic: remove of id 0", std::string("\x08\x0b\x1a\x01\xff", 5),
        kind + " remove 11 0", Response(11, 0)},
       // Request 5, id 7, then an unknown field 3 holding 0xFF: not a create (its
       // field 3 is a string), still a well-formed remove.
