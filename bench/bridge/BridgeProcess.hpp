@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "PeerLink.hpp"
 #include "qz_zenoh_shared/control_messages.pb.h"
@@ -25,12 +26,15 @@ using namespace std::chrono_literals;
 
 class BridgeProcess {
  public:
-  explicit BridgeProcess(const std::string& path) {
+  // `arguments` follow the path on the bridge's command line.
+  explicit BridgeProcess(const std::string& path, const std::vector<std::string>& arguments = {}) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    const int error = posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environ);
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const int error = posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) throw std::runtime_error("cannot start " + path + ": " + std::strerror(error));
   }

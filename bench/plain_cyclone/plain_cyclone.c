@@ -6,6 +6,9 @@
  *   plain_cyclone pub  TOPIC DEPTH SIZE COUNT   writes COUNT messages back to back once matched
  *   plain_cyclone echo IN OUT                   writes every message from IN back on OUT
  *   plain_cyclone ping OUT IN SIZE COUNT        COUNT round trips through an echo
+ *   plain_cyclone hold KIND MAX                 creates entities until DDS refuses one
+ *   plain_cyclone fanout N                      N writers and N readers on one topic
+ *   plain_cyclone churn KIND COUNT              creates and deletes COUNT writers or readers
  *
  * DEPTH is "all" (KEEP_ALL) or a KEEP_LAST depth; everything is RELIABLE and
  * VOLATILE. Each message's data is "s" and a 15-digit sequence number, padded
@@ -13,6 +16,13 @@
  * shared by every process on the machine. Each mode prints "ready" once its
  * entities exist and one "result ..." line at the end; sub prints "matched"
  * when its first writer matched.
+ *
+ * hold, fanout and churn keep their entities as the bridge keeps its
+ * channels' (one participant, one publisher, one subscriber, RELIABLE
+ * KEEP_LAST 10) and report resident memory in KiB. hold's KIND is "topics"
+ * (a writer on a topic of its own each), "writers" or "readers" (all on one
+ * topic); after the first refusal it deletes 100 and creates 100 again.
+ * churn's KIND is "writers" or "readers".
  *
  * DDS multicasts on every interface: run it only inside scripts/in-netns. */
 #include <inttypes.h>
@@ -352,10 +362,132 @@ static int run_ping(dds_entity_t participant, const char* out, const char* in, s
   return 0;
 }
 
+static long rss_kib(void) {
+  FILE* status = fopen("/proc/self/status", "r");
+  char line[256];
+  long kib = -1;
+  while (status != NULL && fgets(line, sizeof line, status) != NULL) {
+    if (sscanf(line, "VmRSS: %ld kB", &kib) == 1) {
+      break;
+    }
+  }
+  if (status != NULL) {
+    fclose(status);
+  }
+  return kib;
+}
+
+/* The bridge's layout: its channels' writers share one publisher and their
+ * readers one subscriber. */
+struct channel_parents {
+  dds_entity_t participant;
+  dds_entity_t publisher;
+  dds_entity_t subscriber;
+  dds_entity_t shared_topic;
+  dds_qos_t* qos;
+};
+
+static struct channel_parents make_channel_parents(dds_entity_t participant) {
+  struct channel_parents p;
+  p.participant = participant;
+  p.publisher = dds_create_publisher(participant, NULL, NULL);
+  p.subscriber = dds_create_subscriber(participant, NULL, NULL);
+  p.shared_topic = make_topic(participant, "rt/shared");
+  p.qos = make_qos("10");
+  return p;
+}
+
+/* One channel's entity: a writer or a reader on the shared topic, or a
+ * writer on topic number `index` of its own. Negative when DDS refused. */
+static dds_entity_t make_channel(const struct channel_parents* p, const char* kind, long index) {
+  if (strcmp(kind, "readers") == 0) {
+    return dds_create_reader(p->subscriber, p->shared_topic, p->qos, NULL);
+  }
+  dds_entity_t topic = p->shared_topic;
+  if (strcmp(kind, "topics") == 0) {
+    char name[64];
+    snprintf(name, sizeof name, "rt/own_%ld", index);
+    topic = dds_create_topic(p->participant, &std_msgs_msg_dds__String__desc, name, NULL, NULL);
+    if (topic < 0) {
+      return topic;
+    }
+  }
+  return dds_create_writer(p->publisher, topic, p->qos, NULL);
+}
+
+/* Deletes a channel's entity, with its own topic if it has one. */
+static void delete_channel(const char* kind, dds_entity_t entity) {
+  const dds_entity_t topic = dds_get_topic(entity);
+  dds_delete(entity);
+  if (strcmp(kind, "topics") == 0) {
+    dds_delete(topic);
+  }
+}
+
+static int run_hold(dds_entity_t participant, const char* kind, long max) {
+  const struct channel_parents p = make_channel_parents(participant);
+  dds_entity_t* held = calloc((size_t)max, sizeof *held);
+  long count = 0;
+  while (count < max && (held[count] = make_channel(&p, kind, count)) > 0) {
+    ++count;
+  }
+  const long again_tries = count < 100 ? count : 100;
+  for (long i = 0; i < again_tries; ++i) {
+    delete_channel(kind, held[--count]);
+  }
+  long again = 0;
+  for (long i = 0; i < again_tries; ++i) {
+    if (make_channel(&p, kind, max + i) > 0) {
+      ++again;
+    }
+  }
+  printf("result held=%ld again=%ld tries=%ld rss_kib=%ld\n", count + again_tries, again,
+         again_tries, rss_kib());
+  free(held);
+  return 0;
+}
+
+static int run_fanout(dds_entity_t participant, long count) {
+  const struct channel_parents p = make_channel_parents(participant);
+  sleep_ms(1000);
+  const long before = rss_kib();
+  long created = 0;
+  for (long i = 0; i < count; ++i) {
+    created += make_channel(&p, "writers", i) > 0;
+    created += make_channel(&p, "readers", i) > 0;
+  }
+  /* Local matching happens inside the creates; discovery's own traffic settles. */
+  sleep_ms(2000);
+  printf("result created=%ld before_kib=%ld after_kib=%ld\n", created, before, rss_kib());
+  return 0;
+}
+
+static int run_churn(dds_entity_t participant, const char* kind, long count) {
+  const struct channel_parents p = make_channel_parents(participant);
+  /* The allocator's pools fill before the baseline is taken. */
+  for (long i = 0; i < 1000; ++i) {
+    delete_channel(kind, make_channel(&p, kind, i));
+  }
+  sleep_ms(1000);
+  const long before = rss_kib();
+  long created = 0;
+  for (long i = 0; i < count; ++i) {
+    const dds_entity_t entity = make_channel(&p, kind, i);
+    if (entity > 0) {
+      ++created;
+      delete_channel(kind, entity);
+    }
+  }
+  sleep_ms(1000);
+  printf("result created=%ld before_kib=%ld after_kib=%ld\n", created, before, rss_kib());
+  return 0;
+}
+
 static int usage(void) {
   fprintf(stderr,
           "usage: plain_cyclone sub TOPIC DEPTH COUNT | pub TOPIC DEPTH SIZE COUNT | echo IN OUT |"
-          " ping OUT IN SIZE COUNT\n");
+          " ping OUT IN SIZE COUNT | hold topics|writers|readers MAX | fanout N |"
+          " churn writers|readers COUNT\n");
   return 2;
 }
 
@@ -377,6 +509,12 @@ int main(int argc, char** argv) {
     status = run_echo(participant, argv[2], argv[3]);
   } else if (strcmp(mode, "ping") == 0 && argc == 6) {
     status = run_ping(participant, argv[2], argv[3], (size_t)atol(argv[4]), atoi(argv[5]));
+  } else if (strcmp(mode, "hold") == 0 && argc == 4) {
+    status = run_hold(participant, argv[2], atol(argv[3]));
+  } else if (strcmp(mode, "fanout") == 0 && argc == 3) {
+    status = run_fanout(participant, atol(argv[2]));
+  } else if (strcmp(mode, "churn") == 0 && argc == 4) {
+    status = run_churn(participant, argv[2], atol(argv[3]));
   } else {
     status = usage();
   }
