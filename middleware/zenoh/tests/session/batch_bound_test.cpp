@@ -298,6 +298,11 @@ class StrictPeer {
     }
     if (!take_data(std::move(net).value(), whole.size(), true, frag.reliable, partial_sn_))
       fault("a fragmented message that is no put on the data key");
+    // Fragments are for what does not fit one frame.
+    proto::Bytes frame_header;
+    (void)proto::encode_frame_header(frag.reliable, partial_sn_, std::nullopt, frame_header);
+    if (frame_header.size() + whole.size() <= max_body())
+      fault("a message of " + std::to_string(whole.size()) + " bytes came in fragments, though it fits one frame");
   }
 
   bool take_data(proto::NetworkMessage&& net, std::size_t size, bool fragmented, bool reliable, std::uint64_t sn) {
@@ -501,6 +506,14 @@ TEST_P(BatchBound, EveryBatchFitsAndEveryMessageArrivesWhole) {
     EXPECT_TRUE(got[i].payload == expected_[i])
         << "message " << i << " (" << expected_[i].size() << " bytes) arrived as " << got[i].payload.size() << " bytes";
 
+  if (row.shape == Shape::FrameEdge && row.arg <= 0) {
+    // It fits one frame: it goes in one, up to exactly the bound.
+    ASSERT_FALSE(got.back().fragmented) << "it came in fragments";
+    const DataFrame& frame = peer_->frames().back();
+    if (frame.header == sizing.header) {
+      EXPECT_EQ(frame.body, static_cast<std::size_t>(static_cast<long>(peer_->max_body()) + row.arg));
+    }
+  }
   if (row.shape == Shape::Burst) {
     // Closed only when the next message would not fit; with the planned sizes
     // that is exactly at the bound.
