@@ -71,15 +71,15 @@ class StrictStream {
   /// ended or the deadline passed.
   std::optional<proto::ByteView> next(Clock::time_point deadline) {
     if (!fill(kPrefix, deadline)) return std::nullopt;
-    const std::size_t n = buffer_[pos_] | (std::size_t{buffer_[pos_ + 1]} << 8);
+    const std::size_t n = buffer_[begin_] | (std::size_t{buffer_[begin_ + 1]} << 8);
     if (n == 0 || kPrefix + n > batch_size_) {
       if (offences_++ == 0)
         first_offence_ =
             "a batch of 2 + " + std::to_string(n) + " bytes with batch size " + std::to_string(batch_size_);
     }
     if (!fill(kPrefix + n, deadline)) return std::nullopt;
-    const proto::ByteView body(buffer_.data() + pos_ + kPrefix, n);
-    pos_ += kPrefix + n;
+    const proto::ByteView body(buffer_.data() + begin_ + kPrefix, n);
+    begin_ += kPrefix + n;
     return body;
   }
 
@@ -90,24 +90,29 @@ class StrictStream {
   static constexpr std::size_t kReadSize = 256u << 10;
 
   bool fill(std::size_t need, Clock::time_point deadline) {
-    while (buffer_.size() - pos_ < need) {
-      buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(pos_));
-      pos_ = 0;
+    while (end_ - begin_ < need) {
+      if (buffer_.size() - end_ < kReadSize) {
+        // Room for a whole read behind what is left of the last one.
+        std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(begin_),
+                  buffer_.begin() + static_cast<std::ptrdiff_t>(end_), buffer_.begin());
+        end_ -= begin_;
+        begin_ = 0;
+      }
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0) return false;
-      const std::size_t have = buffer_.size();
-      buffer_.resize(have + kReadSize);
-      const long n = socket_.read_some(std::span<std::uint8_t>(buffer_.data() + have, kReadSize), left);
-      buffer_.resize(have + static_cast<std::size_t>(std::max(n, 0L)));
+      const long n = socket_.read_some(std::span<std::uint8_t>(buffer_.data() + end_, kReadSize), left);
       if (n <= 0) return false;
+      end_ += static_cast<std::size_t>(n);
     }
     return true;
   }
 
   const Socket& socket_;
   std::size_t batch_size_ = kLargestBatch;
-  std::vector<std::uint8_t> buffer_;
-  std::size_t pos_ = 0;
+  // A whole read fits behind the largest batch still being cut.
+  std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(kReadSize + kPrefix + kLargestBatch);
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
   std::size_t offences_ = 0;
   std::string first_offence_;
 };
