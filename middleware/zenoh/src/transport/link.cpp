@@ -13,8 +13,6 @@ std::int64_t now_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Link::Clock::now().time_since_epoch()).count();
 }
 
-// Room a FRAME or FRAGMENT header may take: header byte + SN as a 9-byte varint.
-constexpr std::size_t kHeaderRoom = 10;
 // Bytes asked from the socket per read: several full batches.
 constexpr std::size_t kReadSize = 256u << 10;
 // Flush to the socket once this much is pending, so batches stream out.
@@ -427,10 +425,14 @@ bool Link::write_entry(const Outgoing& entry, TxBuffer& out, int& open_frame) {
   }
   close_open_frame(out, open_frame);
   if (out.size() >= kFlushThreshold && !out.write(socket_)) return false;
-  if (size + kHeaderRoom <= max_body) {
+  // A message that fits one batch with its frame header as encoded goes in a
+  // frame; only a larger one is cut into fragments.
+  proto::Bytes& frame_header = tx_header_;
+  frame_header.clear();
+  (void)proto::encode_frame_header(entry.reliable, tx_sn_[r], std::nullopt, frame_header);
+  if (frame_header.size() + size <= max_body) {
     out.begin_batch();
-    (void)proto::encode_frame_header(entry.reliable, tx_sn_[r], std::nullopt, out.arena());
-    out.commit();
+    out.append(frame_header);
     tx_sn_[r] = (tx_sn_[r] + 1) & mask;
     out.append(entry.bytes);
     if (!entry.tail.bytes.empty()) out.append(entry.tail.bytes);
@@ -450,14 +452,15 @@ bool Link::write_entry(const Outgoing& entry, TxBuffer& out, int& open_frame) {
   std::size_t done = 0;
   while (done < size) {
     // Room is what the batch body has left after this header as encoded (its SN
-    // and markers vary in length), so each fragment fills its batch exactly to
-    // the agreed size, and the minimum batch size leaves room for a chunk.
+    // and markers vary in length), so each fragment but the last fills the agreed
+    // batch size exactly, length included, and the minimum size leaves room for a chunk.
     proto::Fragment header;
     header.reliable = entry.reliable;
     header.first = done == 0 && params_.patch >= 1;
     header.sn = tx_sn_[r];
     header.more = true;
-    proto::Bytes probe;
+    proto::Bytes& probe = tx_header_;
+    probe.clear();
     (void)proto::encode_fragment_header(header, probe);
     if (probe.size() >= max_body) {
       fail("negotiated batch size " + std::to_string(params_.batch_size) + " leaves no room for a fragment; closing");

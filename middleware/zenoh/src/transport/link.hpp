@@ -136,6 +136,7 @@ class Link : public std::enable_shared_from_this<Link> {
 
   // Tx-owner state.
   std::uint64_t tx_sn_[2];
+  proto::Bytes tx_header_;  // a frame or fragment header, measured before its batch is begun
   // Reader-thread state.
   SnWindow rx_sn_[2];
   FragmentAssembler assembler_[2];

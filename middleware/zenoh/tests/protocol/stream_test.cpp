@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "describe.hpp"
@@ -125,6 +126,33 @@ TEST(FinishBatch, WritesTheLittleEndianLengthOrRefusesAndRestores) {
   start = begin_batch(too_long_for_u16);
   too_long_for_u16.insert(too_long_for_u16.end(), 65536, 0x04);
   EXPECT_EQ(finish_batch(too_long_for_u16, start, 1u << 20).error().kind, ErrorKind::EncodeLimit);
+}
+
+// Writing is strict where reading is lenient: the prefix and the body together fit the
+// agreed size, while a body of the whole size is still read.
+TEST(FinishBatch, ThePrefixCountsInsideTheBatchSize) {
+  struct Case {
+    std::size_t batch_size;
+    std::size_t body;
+    bool written;
+  };
+  for (const Case& c : {Case{64, 62, true}, Case{64, 63, false}, Case{2048, 2046, true}, Case{2048, 2047, false},
+                        Case{65535, 65533, true}, Case{65535, 65534, false}, Case{65535, 65535, false}}) {
+    SCOPED_TRACE(std::to_string(c.batch_size) + " / " + std::to_string(c.body));
+    Bytes out;
+    const std::size_t start = begin_batch(out);
+    out.insert(out.end(), c.body, 0x04);
+    EXPECT_EQ(finish_batch(out, start, c.batch_size).ok(), c.written);
+    if (!c.written) continue;
+    auto cut = cut_batch(out, c.batch_size);
+    ASSERT_TRUE(cut.ok() && cut->has_value());
+    EXPECT_EQ((*cut)->batch.size(), c.body);
+  }
+  Bytes whole_size{0x00, 0x08};
+  whole_size.insert(whole_size.end(), 2048, 0x04);
+  auto cut = cut_batch(whole_size, 2048);
+  ASSERT_TRUE(cut.ok() && cut->has_value());
+  EXPECT_EQ((*cut)->batch.size(), 2048u);
 }
 
 }  // namespace
