@@ -9,6 +9,18 @@
 
 #include <dds/ddsi/q_radmin.h>
 
+// ThreadSanitizer: GCC says so with __SANITIZE_THREAD__, Clang with __has_feature.
+#if defined(__SANITIZE_THREAD__)
+#define QZ_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QZ_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(QZ_THREAD_SANITIZER)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace qz_dds
 {
 
@@ -82,6 +94,19 @@ uint32_t serdata_size(const ddsi_serdata * serdata)
 
 void serdata_free(ddsi_serdata * serdata)
 {
+#if defined(QZ_THREAD_SANITIZER)
+  // A serdata's references are counted by inline atomics, ddsi_serdata_ref
+  // and ddsi_serdata_unref: ThreadSanitizer sees them where our code calls
+  // them, not inside the uninstrumented libddsc. So when the last reference
+  // goes inside libddsc (dds_write dropping its own after a reader on another
+  // thread took the sample and dropped the reader's), the free seems
+  // unordered with that reader's reads. Acquiring on the count orders the
+  // free after every release our ref and unref made, as the decrement does.
+  // Nothing else needs this: creation, the history caches, delivery queues
+  // and the sertype table hand serdata and sertypes between threads under
+  // Cyclone's mutexes, which ThreadSanitizer sees.
+  __tsan_acquire(&serdata->refc);
+#endif
   std::free(serdata);
 }
 

@@ -1,27 +1,16 @@
 // What another DDS participant sees of our node: the participant's USER_DATA
 // and name, the endpoints' topics, types and type hashes, and the
-// ros_discovery_info announcement listing the node with their gids.
+// ros_discovery_info announcement listing the node with their gids. The
+// observer is a plain DDS participant of another stack (graph_observer.hpp).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <cstring>
-#include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <fastdds/rtps/transport/UDPv4TransportDescriptor.h>
-#include <fastdds/dds/domain/DomainParticipant.hpp>
-#include <fastdds/dds/domain/DomainParticipantFactory.hpp>
-#include <fastdds/dds/domain/DomainParticipantListener.hpp>
-#include <fastdds/dds/subscriber/DataReader.hpp>
-#include <fastdds/dds/subscriber/SampleInfo.hpp>
-#include <fastdds/dds/subscriber/Subscriber.hpp>
-
-#include "fastdds_ros_type.hpp"
+#include "graph_observer.hpp"
 #include "rclcpp/detail/node_core.hpp"
 #include "rmw_dds_common/msg/participant_entities_info.hpp"
 #include "ros_fixture.hpp"
@@ -31,129 +20,10 @@
 namespace
 {
 
-namespace dds = eprosima::fastdds::dds;
-namespace rtps = eprosima::fastrtps::rtps;
+using qz_test::Gid;
+using qz_test::SeenEndpoint;
+using qz_test::SeenParticipant;
 using rmw_dds_common::msg::ParticipantEntitiesInfo;
-
-using Gid = std::array<std::uint8_t, 16>;
-
-Gid gid_of(const rtps::GUID_t & guid)
-{
-  Gid gid{};
-  std::memcpy(gid.data(), guid.guidPrefix.value, 12);
-  std::memcpy(gid.data() + 12, guid.entityId.value, 4);
-  return gid;
-}
-
-std::string text_of(const std::vector<rtps::octet> & bytes)
-{
-  return std::string(bytes.begin(), bytes.end());
-}
-
-struct SeenEndpoint
-{
-  std::string topic;
-  std::string type;
-  std::string user_data;
-};
-
-struct SeenParticipant
-{
-  std::string name;
-  std::string user_data;
-};
-
-// A plain Fast DDS participant, as a ROS 2 node's middleware would be.
-class Observer : public dds::DomainParticipantListener
-{
-public:
-  Observer()
-  {
-    dds::DomainParticipantQos qos;
-    qos.transport().use_builtin_transports = false;
-    qos.transport().user_transports.push_back(
-      std::make_shared<eprosima::fastdds::rtps::UDPv4TransportDescriptor>());
-    participant_ = dds::DomainParticipantFactory::get_instance()->create_participant(0, qos, this);
-    dds::TypeSupport type(
-      new qz_test::FastDdsRosType(rclcpp::detail::type_ops<ParticipantEntitiesInfo>()));
-    type.register_type(participant_);
-    auto * topic = participant_->create_topic(
-      "ros_discovery_info", type.get_type_name(), dds::TOPIC_QOS_DEFAULT);
-    dds::DataReaderQos reader_qos;
-    reader_qos.reliability().kind = dds::RELIABLE_RELIABILITY_QOS;
-    reader_qos.durability().kind = dds::TRANSIENT_LOCAL_DURABILITY_QOS;
-    reader_qos.history().kind = dds::KEEP_ALL_HISTORY_QOS;
-    subscriber_ = participant_->create_subscriber(dds::SUBSCRIBER_QOS_DEFAULT);
-    reader_ = subscriber_->create_datareader(topic, reader_qos);
-  }
-
-  ~Observer() override
-  {
-    participant_->set_listener(nullptr);
-    participant_->delete_contained_entities();
-    dds::DomainParticipantFactory::get_instance()->delete_participant(participant_);
-  }
-
-  // The latest announcement of the participant whose gid starts with `prefix`.
-  std::optional<ParticipantEntitiesInfo> latest_from(const rtps::GuidPrefix_t & prefix)
-  {
-    ParticipantEntitiesInfo info;
-    dds::SampleInfo sample;
-    while (reader_->take_next_sample(&info, &sample) == ReturnCode_t::RETCODE_OK) {
-      if (sample.valid_data && std::memcmp(info.gid.data.data(), prefix.value, 12) == 0) {
-        latest_ = info;
-      }
-    }
-    return latest_;
-  }
-
-  std::optional<SeenParticipant> participant(const rtps::GuidPrefix_t & prefix)
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto found = participants_.find(prefix);
-    return found == participants_.end() ? std::nullopt : std::optional(found->second);
-  }
-
-  std::optional<SeenEndpoint> endpoint(const Gid & gid)
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto found = endpoints_.find(gid);
-    return found == endpoints_.end() ? std::nullopt : std::optional(found->second);
-  }
-
-  void on_participant_discovery(
-    dds::DomainParticipant *, rtps::ParticipantDiscoveryInfo && info) override
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    participants_[info.info.m_guid.guidPrefix] = SeenParticipant{
-      info.info.m_participantName.to_string(), text_of(info.info.m_userData.data_vec())};
-  }
-
-  void on_publisher_discovery(dds::DomainParticipant *, rtps::WriterDiscoveryInfo && info) override
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    endpoints_[gid_of(info.info.guid())] = SeenEndpoint{
-      info.info.topicName().to_string(), info.info.typeName().to_string(),
-      text_of(info.info.m_qos.m_userData.data_vec())};
-  }
-
-  void on_subscriber_discovery(dds::DomainParticipant *, rtps::ReaderDiscoveryInfo && info) override
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    endpoints_[gid_of(info.info.guid())] = SeenEndpoint{
-      info.info.topicName().to_string(), info.info.typeName().to_string(),
-      text_of(info.info.m_qos.m_userData.data_vec())};
-  }
-
-private:
-  dds::DomainParticipant * participant_ = nullptr;
-  dds::Subscriber * subscriber_ = nullptr;
-  dds::DataReader * reader_ = nullptr;
-  std::optional<ParticipantEntitiesInfo> latest_;
-  std::mutex mutex_;
-  std::map<rtps::GuidPrefix_t, SeenParticipant> participants_;
-  std::map<Gid, SeenEndpoint> endpoints_;
-};
 
 using GraphTest = qz_test::RosTest;
 
@@ -171,12 +41,9 @@ const rmw_dds_common::msg::NodeEntitiesInfo * find_node(
   return nullptr;
 }
 
-rtps::GuidPrefix_t participant_prefix(const rclcpp::Node::SharedPtr & node)
+Gid participant_gid(const rclcpp::Node::SharedPtr & node)
 {
-  const auto gid = node->get_node_base_interface()->core()->participant().gid();
-  rtps::GuidPrefix_t prefix;
-  std::memcpy(prefix.value, gid.data(), 12);
-  return prefix;
+  return node->get_node_base_interface()->core()->participant().gid();
 }
 
 Gid to_gid(const rmw_dds_common::msg::Gid & gid)
@@ -188,18 +55,18 @@ Gid to_gid(const rmw_dds_common::msg::Gid & gid)
 
 TEST_F(GraphTest, PeersSeeTheNodeItsEndpointsAndTheirTypes)
 {
-  Observer observer;
   auto node = std::make_shared<rclcpp::Node>("talker", "/robot");
   auto publisher = node->create_publisher<std_msgs::msg::String>("chatter", 10);
   auto subscription = node->create_subscription<std_msgs::msg::Int32>(
     "/commands", 10, [](const std_msgs::msg::Int32 &) {});
   auto helper = std::make_shared<rclcpp::Node>("helper");
-  const auto prefix = participant_prefix(node);
+  const Gid ours = participant_gid(node);
+  auto observer = qz_test::make_graph_observer();
 
   // One participant for both nodes, announced with both and the talker's endpoints.
   std::optional<ParticipantEntitiesInfo> info;
   ASSERT_TRUE(qz_test::eventually([&] {
-    info = observer.latest_from(prefix);
+    info = observer->latest_from(ours);
     if (!info || info->node_entities_info_seq.size() != 2) {
       return false;
     }
@@ -207,10 +74,10 @@ TEST_F(GraphTest, PeersSeeTheNodeItsEndpointsAndTheirTypes)
     return talker != nullptr && talker->writer_gid_seq.size() == 1 &&
            talker->reader_gid_seq.size() == 1;
   }));
-  EXPECT_EQ(participant_prefix(helper), prefix);
-  const Gid participant_gid = to_gid(info->gid);
+  EXPECT_EQ(participant_gid(helper), ours);
+  const Gid announced = to_gid(info->gid);
   EXPECT_THAT(
-    std::vector<std::uint8_t>(participant_gid.begin() + 12, participant_gid.end()),
+    std::vector<std::uint8_t>(announced.begin() + 12, announced.end()),
     ::testing::ElementsAre(0x00, 0x00, 0x01, 0xc1));
 
   const auto * talker = find_node(*info, "talker");
@@ -228,8 +95,8 @@ TEST_F(GraphTest, PeersSeeTheNodeItsEndpointsAndTheirTypes)
   std::optional<SeenEndpoint> writer;
   std::optional<SeenEndpoint> reader;
   ASSERT_TRUE(qz_test::eventually([&] {
-    writer = observer.endpoint(writer_gid);
-    reader = observer.endpoint(reader_gid);
+    writer = observer->endpoint(writer_gid);
+    reader = observer->endpoint(reader_gid);
     return writer && reader;
   }));
   EXPECT_EQ(writer->topic, "rt/robot/chatter");
@@ -241,21 +108,21 @@ TEST_F(GraphTest, PeersSeeTheNodeItsEndpointsAndTheirTypes)
 
   std::optional<SeenParticipant> seen;
   ASSERT_TRUE(
-    qz_test::eventually([&] { return (seen = observer.participant(prefix)).has_value(); }));
+    qz_test::eventually([&] { return (seen = observer->participant(ours)).has_value(); }));
   EXPECT_EQ(seen->user_data, "enclave=/;");
   EXPECT_EQ(seen->name, "/");
 }
 
 TEST_F(GraphTest, AnnouncementFollowsEntitiesAndNodesGoingAway)
 {
-  Observer observer;
   auto node = std::make_shared<rclcpp::Node>("talker");
   auto other = std::make_shared<rclcpp::Node>("other");
-  const auto prefix = participant_prefix(node);
+  const Gid ours = participant_gid(node);
+  auto observer = qz_test::make_graph_observer();
   auto publisher = node->create_publisher<std_msgs::msg::String>("chatter", 10);
   const auto talker_writers = [&](std::size_t expected_writers, std::size_t expected_nodes) {
     return qz_test::eventually([&] {
-      const auto info = observer.latest_from(prefix);
+      const auto info = observer->latest_from(ours);
       if (!info || info->node_entities_info_seq.size() != expected_nodes) {
         return false;
       }
