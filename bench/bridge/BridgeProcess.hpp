@@ -80,8 +80,9 @@ class Channel {
  public:
   enum Direction { kZenohToRos, kRosToZenoh };
 
+  // An empty `reliability` leaves the bridge's default.
   Channel(const qz_peer::PeerLink& link, const std::string& prefix, Direction direction,
-          const std::string& topic, unsigned depth)
+          const std::string& topic, unsigned depth, const std::string& reliability = "")
       : link_(link), prefix_(prefix), direction_(direction), data_key_(prefix + "/data" + topic) {
     // The publisher and subscriber requests have the same fields.
     qz_zenoh::ControlCreatePublisher request;
@@ -89,6 +90,7 @@ class Channel {
     request.set_topic_name(topic);
     request.set_msg_type("std_msgs/msg/String");
     request.mutable_qos()->set_depth(depth);
+    if (!reliability.empty()) request.mutable_qos()->set_reliability(reliability);
     id_ = Ask(Endpoint(), request.SerializeAsString());
   }
   ~Channel() {

@@ -9,13 +9,20 @@
  *   plain_cyclone hold KIND MAX                 creates entities until DDS refuses one
  *   plain_cyclone fanout N                      N writers and N readers on one topic
  *   plain_cyclone churn KIND COUNT              creates and deletes COUNT writers or readers
+ *   plain_cyclone pace TOPIC DEPTH SIZE COUNT HZ
+ *                                               writes COUNT messages at HZ a second once matched
+ *   plain_cyclone flood TOPIC SIZE SECONDS      writes back to back for SECONDS once matched
+ *   plain_cyclone fair PACED_TOPIC COUNT FLOOD_TOPIC...
+ *                                               reads a paced stream (as sub) beside floods
  *
  * DEPTH is "all" (KEEP_ALL) or a KEEP_LAST depth; everything is RELIABLE and
- * VOLATILE. Each message's data is "s" and a 15-digit sequence number, padded
- * with 'x' to SIZE bytes (at least 16). Times are CLOCK_MONOTONIC nanoseconds,
- * shared by every process on the machine. Each mode prints "ready" once its
- * entities exist and one "result ..." line at the end; sub prints "matched"
- * when its first writer matched.
+ * VOLATILE but the flood writer and fair's flood readers, which are
+ * BEST_EFFORT KEEP_LAST 10. Each message's data is "s" and a 15-digit
+ * sequence number, padded with 'x' to SIZE bytes (at least 16). Times are
+ * CLOCK_MONOTONIC nanoseconds, shared by every process on the machine. Each
+ * mode prints "ready" once its entities exist and one "result ..." line at
+ * the end; sub prints "matched" when its first writer matched, flood
+ * "flooding" when it starts writing.
  *
  * hold, fanout and churn keep their entities as the bridge keeps its
  * channels' (one participant, one publisher, one subscriber, RELIABLE
@@ -65,6 +72,12 @@ static dds_qos_t* make_qos(const char* depth) {
   } else {
     dds_qset_history(qos, DDS_HISTORY_KEEP_LAST, atoi(depth));
   }
+  return qos;
+}
+
+static dds_qos_t* make_flood_qos(void) {
+  dds_qos_t* qos = make_qos("10");
+  dds_qset_reliability(qos, DDS_RELIABILITY_BEST_EFFORT, 0);
   return qos;
 }
 
@@ -168,9 +181,9 @@ static struct waiting_reader make_reader(dds_entity_t participant, const char* t
   return r;
 }
 
-static dds_entity_t make_writer(dds_entity_t participant, const char* topic_name,
-                                const char* depth) {
-  dds_qos_t* qos = make_qos(depth);
+/* Takes QOS and deletes it. */
+static dds_entity_t make_writer_with(dds_entity_t participant, const char* topic_name,
+                                     dds_qos_t* qos) {
   const dds_entity_t writer =
       dds_create_writer(participant, make_topic(participant, topic_name), qos, NULL);
   dds_delete_qos(qos);
@@ -178,6 +191,20 @@ static dds_entity_t make_writer(dds_entity_t participant, const char* topic_name
     fail("writer", writer);
   }
   return writer;
+}
+
+static dds_entity_t make_writer(dds_entity_t participant, const char* topic_name,
+                                const char* depth) {
+  return make_writer_with(participant, topic_name, make_qos(depth));
+}
+
+/* Says "ready", then returns once a reader matched and the reader's side of
+ * the match settled. */
+static void await_reader(dds_entity_t writer) {
+  printf("ready\n");
+  fflush(stdout);
+  wait_for_readers(writer);
+  sleep_ms(300);
 }
 
 /* Counts distinct sequence numbers below COUNT; stops when all are in, after
@@ -236,18 +263,21 @@ static int run_sub(dds_entity_t participant, const char* topic, const char* dept
   return 0;
 }
 
+/* Back to back when HZ is 0, else message i goes out at start + i / HZ: a
+ * late write does not shift the later ones. */
 static int run_pub(dds_entity_t participant, const char* topic, const char* depth, size_t size,
-                   int count) {
+                   int count, int hz) {
   const dds_entity_t writer = make_writer(participant, topic, depth);
-  printf("ready\n");
-  fflush(stdout);
-  wait_for_readers(writer);
-  /* The reader's side of the match settles before the burst. */
-  sleep_ms(300);
+  await_reader(writer);
   char* text = make_text(size);
   std_msgs_msg_dds__String_ message = {text};
   const int64_t start = now_ns();
   for (int i = 0; i < count; ++i) {
+    if (hz > 0) {
+      const int64_t slot = start + (int64_t)i * 1000000000 / hz;
+      const struct timespec at = {(time_t)(slot / 1000000000), (long)(slot % 1000000000)};
+      clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, NULL);
+    }
     stamp_text(text, (uint64_t)i);
     write_until_taken(writer, &message);
   }
@@ -480,6 +510,147 @@ static int run_churn(dds_entity_t participant, const char* kind, long count) {
   }
   sleep_ms(1000);
   printf("result created=%ld before_kib=%ld after_kib=%ld\n", created, before, rss_kib());
+static int run_flood(dds_entity_t participant, const char* topic, size_t size, int seconds) {
+  const dds_entity_t writer = make_writer_with(participant, topic, make_flood_qos());
+  await_reader(writer);
+  char* text = make_text(size);
+  std_msgs_msg_dds__String_ message = {text};
+  printf("flooding\n");
+  fflush(stdout);
+  const int64_t start = now_ns();
+  const int64_t end = start + (int64_t)seconds * 1000000000;
+  uint64_t sent = 0;
+  while ((sent % 256 != 0) || now_ns() < end) {
+    stamp_text(text, sent);
+    const dds_return_t rc = dds_write(writer, &message);
+    if (rc != DDS_RETCODE_OK) {
+      fail("write", rc);
+    }
+    ++sent;
+  }
+  printf("result sent=%" PRIu64 " start_ns=%" PRId64 " end_ns=%" PRId64 "\n", sent, start,
+         now_ns());
+  free(text);
+  return 0;
+}
+
+/* A flood's arrivals in bins of a millisecond, up to ten minutes. */
+#define FLOOD_BIN_NS 1000000
+#define FLOOD_BINS 600000
+#define FLOOD_TRIM_BINS 500
+
+struct flood_meter {
+  dds_entity_t reader;
+  int64_t first_ns;
+  int64_t last_ns;
+  long delivered;
+  size_t used;
+  uint32_t* bins;
+};
+
+static void flood_arrived(struct flood_meter* meter, int64_t now, int count) {
+  if (meter->delivered == 0) {
+    meter->first_ns = now;
+  }
+  meter->delivered += count;
+  meter->last_ns = now;
+  const size_t bin = (size_t)((now - meter->first_ns) / FLOOD_BIN_NS);
+  if (bin < FLOOD_BINS) {
+    meter->bins[bin] += (uint32_t)count;
+    meter->used = bin + 1 > meter->used ? bin + 1 : meter->used;
+  }
+}
+
+/* Messages per second leaving out half a second at each end; over the whole
+ * stream when it lasted less than two seconds. */
+static double flood_steady_rate(const struct flood_meter* meter) {
+  size_t from = 0;
+  size_t to = meter->used;
+  if (to > 4 * FLOOD_TRIM_BINS) {
+    from = FLOOD_TRIM_BINS;
+    to -= FLOOD_TRIM_BINS;
+  }
+  if (to <= from) {
+    return 0;
+  }
+  long count = 0;
+  for (size_t bin = from; bin < to; ++bin) {
+    count += meter->bins[bin];
+  }
+  return (double)count / ((double)(to - from) * FLOOD_BIN_NS / 1e9);
+}
+
+/* One participant, one waitset, no executor: a paced RELIABLE KEEP_LAST 10
+ * reader beside BEST_EFFORT KEEP_LAST 10 flood readers, as the ROS layer's
+ * benchmark peer holds them. Ends on the paced stream as sub does, and once
+ * every flood has been idle for a second. */
+static int run_fair(dds_entity_t participant, const char* paced_topic, int count,
+                    char** flood_topics, int floods) {
+  struct waiting_reader r = make_reader(participant, paced_topic, "10");
+  struct flood_meter* meters = calloc((size_t)floods, sizeof *meters);
+  dds_qos_t* qos = make_flood_qos();
+  for (int f = 0; f < floods; ++f) {
+    meters[f].reader =
+        dds_create_reader(participant, make_topic(participant, flood_topics[f]), qos, NULL);
+    if (meters[f].reader < 0) {
+      fail("reader", meters[f].reader);
+    }
+    meters[f].bins = calloc(FLOOD_BINS, sizeof *meters[f].bins);
+    dds_waitset_attach(r.waitset, dds_create_readcondition(meters[f].reader, DDS_ANY_STATE), 0);
+  }
+  dds_delete_qos(qos);
+  bool* seen = calloc((size_t)count, 1);
+  printf("ready\n");
+  fflush(stdout);
+  int delivered = 0;
+  int64_t idle_since = now_ns();
+  bool any = false;
+  for (;;) {
+    const int64_t now = now_ns();
+    bool flooding = false;
+    for (int f = 0; f < floods; ++f) {
+      flooding = flooding || (meters[f].last_ns != 0 && now - meters[f].last_ns < 1000000000);
+    }
+    const bool paced_done =
+        delivered >= count || now - idle_since > (any ? 2 : 60) * (int64_t)1000000000;
+    if (paced_done && !flooding) {
+      break;
+    }
+    dds_waitset_wait(r.waitset, NULL, 0, DDS_MSECS(100));
+    void* samples[TAKE_BATCH] = {NULL};
+    dds_sample_info_t infos[TAKE_BATCH];
+    dds_return_t taken = dds_take(r.reader, samples, infos, TAKE_BATCH, TAKE_BATCH);
+    if (taken > 0) {
+      for (int i = 0; i < taken; ++i) {
+        const int64_t seq =
+            infos[i].valid_data ? seq_of(((const std_msgs_msg_dds__String_*)samples[i])->data) : -1;
+        if (seq >= 0 && seq < count && !seen[seq]) {
+          seen[seq] = true;
+          ++delivered;
+        }
+      }
+      dds_return_loan(r.reader, samples, taken);
+      idle_since = now_ns();
+      any = true;
+    }
+    for (int f = 0; f < floods; ++f) {
+      void* flood[TAKE_BATCH] = {NULL};
+      taken = dds_take(meters[f].reader, flood, infos, TAKE_BATCH, TAKE_BATCH);
+      if (taken > 0) {
+        flood_arrived(&meters[f], now_ns(), taken);
+        dds_return_loan(meters[f].reader, flood, taken);
+      }
+    }
+  }
+  printf("result paced_delivered=%d", delivered);
+  for (int f = 0; f < floods; ++f) {
+    printf(" flood%d_delivered=%ld flood%d_msgs_per_s=%.0f", f, meters[f].delivered, f,
+           flood_steady_rate(&meters[f]));
+    free(meters[f].bins);
+  }
+  printf("\n");
+  free(meters);
+  free(seen);
   return 0;
 }
 
@@ -487,7 +658,8 @@ static int usage(void) {
   fprintf(stderr,
           "usage: plain_cyclone sub TOPIC DEPTH COUNT | pub TOPIC DEPTH SIZE COUNT | echo IN OUT |"
           " ping OUT IN SIZE COUNT | hold topics|writers|readers MAX | fanout N |"
-          " churn writers|readers COUNT\n");
+          " churn writers|readers COUNT | pace TOPIC DEPTH SIZE COUNT HZ |"
+          " flood TOPIC SIZE SECONDS | fair PACED_TOPIC COUNT FLOOD_TOPIC...\n");
   return 2;
 }
 
@@ -504,7 +676,7 @@ int main(int argc, char** argv) {
   if (strcmp(mode, "sub") == 0 && argc == 5) {
     status = run_sub(participant, argv[2], argv[3], atoi(argv[4]));
   } else if (strcmp(mode, "pub") == 0 && argc == 6) {
-    status = run_pub(participant, argv[2], argv[3], (size_t)atol(argv[4]), atoi(argv[5]));
+    status = run_pub(participant, argv[2], argv[3], (size_t)atol(argv[4]), atoi(argv[5]), 0);
   } else if (strcmp(mode, "echo") == 0 && argc == 4) {
     status = run_echo(participant, argv[2], argv[3]);
   } else if (strcmp(mode, "ping") == 0 && argc == 6) {
@@ -515,6 +687,13 @@ int main(int argc, char** argv) {
     status = run_fanout(participant, atol(argv[2]));
   } else if (strcmp(mode, "churn") == 0 && argc == 4) {
     status = run_churn(participant, argv[2], atol(argv[3]));
+  } else if (strcmp(mode, "pace") == 0 && argc == 7) {
+    status = run_pub(participant, argv[2], argv[3], (size_t)atol(argv[4]), atoi(argv[5]),
+                     atoi(argv[6]) > 0 ? atoi(argv[6]) : 1);
+  } else if (strcmp(mode, "fair") == 0 && argc >= 4) {
+    status = run_fair(participant, argv[2], atoi(argv[3]), argv + 4, argc - 4);
+  } else if (strcmp(mode, "flood") == 0 && argc == 5) {
+    status = run_flood(participant, argv[2], (size_t)atol(argv[3]), atoi(argv[4]));
   } else {
     status = usage();
   }

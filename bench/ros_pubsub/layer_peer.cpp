@@ -6,6 +6,8 @@
 //   qz_bench_layer_peer pub  TOPIC DEPTH SIZE COUNT
 //   qz_bench_layer_peer echo IN OUT
 //   qz_bench_layer_peer ping OUT IN SIZE COUNT
+//   qz_bench_layer_peer fair PACED_TOPIC COUNT [--local-floods SECONDS] FLOOD_TOPIC...
+//                                                           (a reader; see RunFair)
 //
 // Run it only inside scripts/in-netns (the benchmark driver does).
 #include <algorithm>
@@ -20,6 +22,8 @@
 
 #include <rclcpp/rclcpp.hpp>
 #include <std_msgs/msg/string.hpp>
+
+#include "FloodMeter.hpp"
 
 namespace {
 
@@ -85,6 +89,18 @@ void WaitFor(const Count& count) {
   }
 }
 
+// Stops when all `count` are in, two seconds after the `last` arrival, or
+// after 60 s without any.
+void SpinUntilAllOrIdle(rclcpp::Executor& executor, const int& delivered, int count,
+                        const std::int64_t& last) {
+  const std::int64_t started = NowNs();
+  while (delivered < count) {
+    const std::int64_t idle = NowNs() - (last == 0 ? started : last);
+    if (idle > (last == 0 ? 60'000'000'000 : 2'000'000'000)) break;
+    executor.spin_once(100ms);
+  }
+}
+
 int RunSub(const std::string& topic, const std::string& depth, int count) {
   auto node = std::make_shared<rclcpp::Node>("bench_sub");
   std::vector<bool> seen(static_cast<std::size_t>(count));
@@ -103,14 +119,7 @@ int RunSub(const std::string& topic, const std::string& depth, int count) {
   rclcpp::executors::SingleThreadedExecutor executor;
   executor.add_node(node);
   Ready();
-  // Stops when all are in, two seconds after the last message, or after 60 s
-  // without any.
-  const std::int64_t started = NowNs();
-  while (delivered < count) {
-    const std::int64_t idle = NowNs() - (last == 0 ? started : last);
-    if (idle > (last == 0 ? 60'000'000'000 : 2'000'000'000)) break;
-    executor.spin_once(100ms);
-  }
+  SpinUntilAllOrIdle(executor, delivered, count, last);
   std::printf("result delivered=%d first_ns=%lld last_ns=%lld\n", delivered,
               static_cast<long long>(first), static_cast<long long>(last));
   return 0;
@@ -212,11 +221,117 @@ int RunPing(const std::string& out, const std::string& in, std::size_t size, int
   return 0;
 }
 
+// Publishes to `topic` as fast as it can from a thread of this process for
+// `seconds`. Local delivery skips the network, so the executor is what
+// limits such a flood.
+class LocalFlood {
+ public:
+  LocalFlood(rclcpp::Node& node, const std::string& topic, int seconds)
+      : publisher_(node.create_publisher<String>(topic, rclcpp::QoS(10).best_effort())) {
+    WaitFor([&] { return publisher_->get_subscription_count(); });
+    thread_ = std::thread([this, seconds] {
+      String message;
+      message.data = MakeText(kMinSize);
+      const auto end = Clock::now() + std::chrono::seconds(seconds);
+      while (Clock::now() < end) {
+        StampText(message.data, static_cast<std::uint64_t>(sent_));
+        publisher_->publish(message);
+        ++sent_;
+      }
+    });
+  }
+  ~LocalFlood() {
+    if (thread_.joinable()) thread_.join();
+  }
+  LocalFlood(const LocalFlood&) = delete;
+  LocalFlood& operator=(const LocalFlood&) = delete;
+
+  // Once the flood is over.
+  long Sent() {
+    if (thread_.joinable()) thread_.join();
+    return sent_;
+  }
+
+ private:
+  rclcpp::Publisher<String>::SharedPtr publisher_;
+  std::thread thread_;
+  long sent_ = 0;
+};
+
+// A flood callback with floods from this process: about what the bridge
+// spends relaying a small message, so the callbacks, not the writers, set the
+// pace.
+constexpr std::int64_t kLocalFloodCallbackNs = 10'000;
+
+// A paced reader (RELIABLE KEEP_LAST 10) beside flooded BEST_EFFORT KEEP_LAST
+// 10 readers on one executor, as the bridge holds its channels. With
+// `local_seconds` > 0 this process floods them itself for that long, says
+// "flooding", and each flood callback takes kLocalFloodCallbackNs. Ends on
+// the paced stream as sub does, and once every flood has been idle for a
+// second; a flood's rate is over its steady part.
+int RunFair(const std::string& paced_topic, int count, int local_seconds,
+            const std::vector<std::string>& flood_topics) {
+  auto node = std::make_shared<rclcpp::Node>("bench_fair");
+  std::vector<bool> seen(static_cast<std::size_t>(count));
+  int delivered = 0;
+  std::int64_t last = 0;
+  auto paced =
+      node->create_subscription<String>(paced_topic, MakeQoS("10"), [&](const String& message) {
+        const std::int64_t seq = SeqOf(message.data);
+        if (seq >= 0 && seq < count && !seen[static_cast<std::size_t>(seq)]) {
+          seen[static_cast<std::size_t>(seq)] = true;
+          ++delivered;
+        }
+        last = NowNs();
+      });
+  std::vector<qz_bench::FloodMeter> meters(flood_topics.size());
+  std::vector<rclcpp::Subscription<String>::SharedPtr> floods;
+  for (std::size_t i = 0; i < flood_topics.size(); ++i) {
+    floods.push_back(
+        node->create_subscription<String>(flood_topics[i], rclcpp::QoS(10).best_effort(),
+                                          [&meter = meters[i], local_seconds](const String&) {
+                                            const std::int64_t now = NowNs();
+                                            meter.Arrived(now);
+                                            if (local_seconds > 0) {
+                                              while (NowNs() - now < kLocalFloodCallbackNs) {
+                                              }
+                                            }
+                                          }));
+  }
+  rclcpp::executors::SingleThreadedExecutor executor;
+  executor.add_node(node);
+  Ready();
+  std::vector<std::unique_ptr<LocalFlood>> local_floods;
+  if (local_seconds > 0) {
+    for (const auto& topic : flood_topics) {
+      local_floods.push_back(std::make_unique<LocalFlood>(*node, topic, local_seconds));
+    }
+    std::printf("flooding\n");
+    std::fflush(stdout);
+  }
+  SpinUntilAllOrIdle(executor, delivered, count, last);
+  const auto flooding = [&] {
+    return std::any_of(meters.begin(), meters.end(), [](const qz_bench::FloodMeter& meter) {
+      return meter.LastNs() != 0 && NowNs() - meter.LastNs() < 1'000'000'000;
+    });
+  };
+  while (flooding()) executor.spin_once(100ms);
+  std::printf("result paced_delivered=%d", delivered);
+  for (std::size_t i = 0; i < meters.size(); ++i) {
+    std::printf(" flood%zu_delivered=%ld flood%zu_msgs_per_s=%.0f", i, meters[i].Delivered(), i,
+                meters[i].SteadyRate());
+    if (i < local_floods.size()) std::printf(" flood%zu_sent=%ld", i, local_floods[i]->Sent());
+  }
+  std::printf("\n");
+  return 0;
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: qz_bench_layer_peer sub TOPIC DEPTH COUNT | pub TOPIC DEPTH SIZE COUNT | "
                "echo IN OUT |"
-               " ping OUT IN SIZE COUNT\n");
+               " ping OUT IN SIZE COUNT | fair PACED_TOPIC COUNT [--local-floods SECONDS] "
+               "FLOOD_TOPIC...\n");
   return 2;
 }
 
@@ -236,6 +351,10 @@ int main(int argc, char** argv) {
       status = RunEcho(argv[2], argv[3]);
     } else if (mode == "ping" && argc == 6) {
       status = RunPing(argv[2], argv[3], std::stoul(argv[4]), std::atoi(argv[5]));
+    } else if (mode == "fair" && argc >= 4) {
+      const bool local = argc >= 6 && std::strcmp(argv[4], "--local-floods") == 0;
+      status = RunFair(argv[2], std::atoi(argv[3]), local ? std::atoi(argv[5]) : 0,
+                       std::vector<std::string>(argv + (local ? 6 : 4), argv + argc));
     } else {
       status = Usage();
     }

@@ -56,8 +56,8 @@ public:
   }
 
 protected:
-  // One round: at most one sample per subscription, in node order. True when
-  // a callback ran.
+  // One round: each subscription is tried, and those with samples take turns
+  // for a bounded share of them. True when a callback ran.
   bool run_ready_round();
   // Runs rounds until the context shuts down or cancel() is called, sleeping
   // while nothing is ready.

@@ -1,7 +1,10 @@
 #include "rclcpp/executor.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "executor/wake_signal.hpp"
 #include "rcl/rcl.hpp"
@@ -108,23 +111,38 @@ bool Executor::run_ready_round()
       }
     }
   }
-  bool ran = false;
+  // Our own references keep each subscription alive through its callback,
+  // even when another thread drops it meanwhile.
+  std::vector<std::shared_ptr<SubscriptionBase>> ready;
   for (const auto & node : nodes) {
-    // Our own references keep each subscription alive through its callback,
-    // even when another thread drops it meanwhile.
-    for (const auto & subscription : node->core()->subscriptions()) {
-      // Drain each reader: its history is the only queue, and a sample left
-      // behind waits for the next notification.
-      while (true) {
-        if (!context_->is_valid()) {
-          return ran;
-        }
-        if (!subscription->take_and_dispatch()) {
-          break;
-        }
+    auto subscriptions = node->core()->subscriptions();
+    ready.insert(ready.end(), subscriptions.begin(), subscriptions.end());
+  }
+  // Every reader is tried on every round. The readers take turns, one sample
+  // each, and leave the round when empty or when they have had their share.
+  // The share is a fixed count, not the samples present when the round
+  // starts: a deep history cannot then hold the thread longer than a shallow
+  // one, and a count needs no look into the reader. It is more than one so
+  // that the sweep over idle readers is paid once per many samples. A reader
+  // left with samples took one, so the next round follows without waiting
+  // for a notification.
+  constexpr int kSharePerRound = 32;
+  bool ran = false;
+  for (int turn = 0; turn < kSharePerRound && !ready.empty(); ++turn) {
+    std::size_t still_ready = 0;
+    for (std::size_t i = 0; i < ready.size(); ++i) {
+      if (!context_->is_valid()) {
+        return ran;
+      }
+      if (ready[i]->take_and_dispatch()) {
         ran = true;
+        if (still_ready != i) {
+          ready[still_ready] = std::move(ready[i]);
+        }
+        ++still_ready;
       }
     }
+    ready.resize(still_ready);
   }
   return ran;
 }
