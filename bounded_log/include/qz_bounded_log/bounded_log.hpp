@@ -33,6 +33,8 @@ class BoundedLog {
   // parse errors on publisher [3]". `summary_prefix` goes in front of the
   // summary only, for lines that carry their own prefix.
   BoundedLog(std::string what, Sink sink, std::string summary_prefix = {});
+  BoundedLog(BoundedLog&&) = default;
+  BoundedLog& operator=(BoundedLog&&) = default;
 
   void line(std::string_view text, Clock::time_point now = Clock::now());
   // Writes the summary once its period is over. The helper's timer calls it
