@@ -23,4 +23,9 @@ BoundedLog& link_log() {
   return log;
 }
 
+BoundedLog& callback_log() {
+  static BoundedLog log("callback exceptions", log_line);
+  return log;
+}
+
 }  // namespace zenoh::transport

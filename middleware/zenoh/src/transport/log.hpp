@@ -16,5 +16,7 @@ using qz_bounded_log::BoundedLog;
 BoundedLog& refusal_log();
 /// Events of established links: failures, expiry, input dropped.
 BoundedLog& link_log();
+/// Exceptions escaping user callbacks, which run once per sample, query or reply.
+BoundedLog& callback_log();
 
 }  // namespace zenoh::transport

@@ -21,6 +21,7 @@ TEST(ZenohLog, FloodsOfEachLogWriteAFewLinesThenASummary) {
   const Case cases[] = {
       {"refusals", zenoh::transport::refusal_log, "more connections refused in the last 10 s"},
       {"link events", zenoh::transport::link_log, "more link events in the last 10 s"},
+      {"callback exceptions", zenoh::transport::callback_log, "more callback exceptions in the last 10 s"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
