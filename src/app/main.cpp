@@ -10,6 +10,7 @@
 #include <rclcpp/rclcpp.hpp>
 
 #include "BridgeId.hpp"
+#include "ProtobufLog.hpp"
 #include "QzRosNode.hpp"
 #include "TypeRegistry.hpp"
 #include "WireControlHandlers.hpp"
@@ -28,6 +29,7 @@ void HandleShutdown() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  BoundProtobufLog();
   try {
     std::cout << "[bridge] Initializing ROS..." << std::endl;
     rclcpp::init(argc, argv, rclcpp::InitOptions(), rclcpp::SignalHandlerOptions::All);

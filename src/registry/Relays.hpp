@@ -14,6 +14,7 @@
 
 #include "conversions/Conversions.hpp"
 #include "conversions/StampClock.hpp"
+#include "qz_bounded_log/bounded_log.hpp"
 
 namespace QzRos2Bridge {
 
@@ -42,13 +43,34 @@ void ConvertToRos(WireT&& wire, RosT& message, Node& node) {
   }
 }
 
+// One "[Bridge] " line on standard error, written at once so that lines of
+// concurrent samples stay apart.
+inline void WriteBridgeLine(std::string_view text) {
+  std::cerr << ("[Bridge] " + std::string(text) + "\n") << std::flush;
+}
+
+// The lines of one Zenoh-to-ROS channel. The peer decides what its samples
+// hold, so each kind is bounded, per channel: a flood on one channel leaves
+// the others' lines alone.
+struct ZenohToRosLines {
+  explicit ZenohToRosLines(const std::string& id_text)
+      : parse_errors("protobuf parse errors on publisher [" + id_text + "]", WriteBridgeLine),
+        publish_errors("publish errors on publisher [" + id_text + "]", WriteBridgeLine) {}
+
+  qz_bounded_log::BoundedLog parse_errors;
+  qz_bounded_log::BoundedLog publish_errors;
+};
+
 // Zenoh to ROS: parses a sample's payload, converts it and publishes it
 // through the channel's ROS publisher. Every failure costs the message and
-// one line on standard error; the relay stays usable.
+// one line on standard error, a few a second at most; the relay stays usable.
 template <typename RosT, typename ProtoT, typename Node>
 struct ZenohToRosRelay {
   std::shared_ptr<Node> node;
   std::int32_t publisher_id;
+  // Shared by the copies of the relay, and gone with the last of them.
+  std::shared_ptr<ZenohToRosLines> lines =
+      std::make_shared<ZenohToRosLines>(std::to_string(publisher_id));
 
   void operator()(std::string_view payload) const {
     try {
@@ -57,7 +79,7 @@ struct ZenohToRosRelay {
       const bool parsed = payload.size() <= static_cast<std::size_t>(INT_MAX) &&
                           wire.ParseFromArray(payload.data(), static_cast<int>(payload.size()));
       if (!parsed) {
-        WriteLine("[Bridge] protobuf parse error on publisher [" + IdText() + "]\n");
+        lines->parse_errors.line("protobuf parse error on publisher [" + IdText() + "]");
         return;
       }
       // The wire message dies here: its strings move into the ROS message.
@@ -65,19 +87,18 @@ struct ZenohToRosRelay {
       ConvertToRos(std::move(wire), message, *node);
       node->Publish(publisher_id, message);
     } catch (const std::exception& error) {
-      WriteLine("[Bridge] publish error [" + IdText() + "]: " + error.what() + "\n");
+      lines->publish_errors.line("publish error [" + IdText() + "]: " + error.what());
     }
   }
 
  private:
   std::string IdText() const { return std::to_string(publisher_id); }
-
-  // One write per line keeps lines of concurrent samples apart.
-  static void WriteLine(const std::string& line) { std::cerr << line << std::flush; }
 };
 
 // ROS to Zenoh: converts a delivered ROS message and puts it on the channel's
 // data key. The session reports its own put failures and never throws.
+// Serializing fails only for a message over 2 GiB, which no peer can send by
+// the thousand: that line is written each time.
 template <typename RosT, typename ProtoT, typename Session>
 struct RosToZenohRelay {
   Session& session;

@@ -66,7 +66,7 @@ bool CarriesCreateContent(const CreateRequest& create) {
 template <class CreateRequest, class RemoveRequest, class CreateSlot, class RemoveSlot>
 void HandleChannelQuery(const zenoh::Query& query, const std::string& key,
                         const CreateSlot& create_slot, const RemoveSlot& remove_slot,
-                        const char* failure_line) {
+                        const char* failure_line, qz_bounded_log::BoundedLog& failures) {
   try {
     const auto payload = query.get_payload();
     if (!payload) {
@@ -94,7 +94,7 @@ void HandleChannelQuery(const zenoh::Query& query, const std::string& key,
     response.SerializeToString(&reply);
     SendReply(query, key, reply);
   } catch (const std::exception& error) {
-    WriteErr(std::string(failure_line) + error.what());
+    failures.line(std::string(failure_line) + error.what());
     try {
       SendErrorReply(query, error.what());
     } catch (const std::exception&) {
@@ -108,13 +108,13 @@ void HandleChannelQuery(const zenoh::Query& query, const std::string& key,
 void ZenohSession::HandlePublisherQuery(const zenoh::Query& query, const std::string& key) {
   HandleChannelQuery<qz_zenoh::ControlCreatePublisher, qz_zenoh::ControlRemovePublisher>(
       query, key, create_publisher_handler_, remove_publisher_handler_,
-      "control/publisher queryable error: ");
+      "control/publisher queryable error: ", impl_->lines.publisher_endpoint_errors);
 }
 
 void ZenohSession::HandleSubscriberQuery(const zenoh::Query& query, const std::string& key) {
   HandleChannelQuery<qz_zenoh::ControlCreateSubscriber, qz_zenoh::ControlRemoveSubscriber>(
       query, key, create_subscriber_handler_, remove_subscriber_handler_,
-      "control/subscriber queryable error: ");
+      "control/subscriber queryable error: ", impl_->lines.subscriber_endpoint_errors);
 }
 
 }  // namespace QzRos2Bridge

@@ -13,6 +13,13 @@
 
 namespace QzRos2Bridge {
 
+void UndeclaredPublishLines::Line(const std::string& key) {
+  if (logs_.size() >= kMaxKeys && logs_.count(key) == 0) logs_.erase(logs_.begin());
+  const auto entry =
+      logs_.try_emplace(key, "publishes without a declared publisher on " + key, WriteErr).first;
+  entry->second.line("Publish: no publisher declared for " + key);
+}
+
 void ZenohSession::DeclarePublisher(const std::string& key) {
   const std::lock_guard<std::mutex> lock(impl_->mutex);
   if (!impl_->running) {
@@ -23,6 +30,7 @@ void ZenohSession::DeclarePublisher(const std::string& key) {
 }
 
 void ZenohSession::DeclarePublisherLocked(const std::string& key) {
+  impl_->lines.undeclared_publishes.Forget(key);
   const auto found = impl_->publishers.find(key);
   if (found != impl_->publishers.end()) {
     ++found->second.uses;
@@ -35,7 +43,9 @@ void ZenohSession::DeclarePublisherLocked(const std::string& key) {
   options.allowed_destination = ZC_LOCALITY_REMOTE;
   zenoh::Publisher publisher =
       impl_->session->declare_publisher(zenoh::KeyExpr(key), std::move(options));
-  impl_->publishers.emplace(key, PublishedKey{std::move(publisher), 1});
+  impl_->publishers.emplace(
+      key, PublishedKey{std::move(publisher), 1,
+                        qz_bounded_log::BoundedLog("publish errors on " + key, WriteErr)});
 }
 
 void ZenohSession::UndeclarePublisher(const std::string& key) {
@@ -98,13 +108,13 @@ void ZenohSession::Publish(const std::string& key, const std::string& payload) {
   if (!impl_->running) return;
   const auto found = impl_->publishers.find(key);
   if (found == impl_->publishers.end()) {
-    WriteErr("Publish: no publisher declared for " + key);
+    impl_->lines.undeclared_publishes.Line(key);
     return;
   }
   try {
     found->second.publisher.put(zenoh::Bytes(payload));
   } catch (const std::exception& error) {
-    WriteErr("Publish error on " + key + ": " + error.what());
+    found->second.put_errors.line("Publish error on " + key + ": " + error.what());
   }
 }
 

@@ -165,13 +165,13 @@ void ZenohSession::TearDown() {
 }
 
 void ZenohSession::HandleInfoQuery(const zenoh::Query& query, const std::string& key) {
-  WriteOut("Info query received from peer");
+  impl_->lines.info_queries.line("Info query received from peer");
   try {
     std::string bytes;
     impl_->info.SerializeToString(&bytes);
     SendReply(query, key, bytes);
   } catch (const std::exception& error) {
-    WriteErr(std::string("info queryable reply error: ") + error.what());
+    impl_->lines.info_reply_errors.line(std::string("info queryable reply error: ") + error.what());
   }
 }
 

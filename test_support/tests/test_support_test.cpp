@@ -1,5 +1,6 @@
-// The shared test support itself: hex text both ways, and the child-process
-// runner's output, input, environment and exit statuses.
+// The shared test support itself: hex text both ways, the check of log
+// floods, and the child-process runner's output, input, environment and exit
+// statuses.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "qz_test_support/child_process.hpp"
+#include "qz_test_support/flood.hpp"
 #include "qz_test_support/hex.hpp"
 
 namespace {
@@ -84,6 +86,38 @@ TEST(ChildProcess, SeesASignalledChildEndWithoutWaitingForIt) {
 
 TEST(ChildProcess, ProgramThatCannotStartThrows) {
   EXPECT_THROW(ChildProcess("/nonexistent/program", {}), std::runtime_error);
+}
+
+// The flood check must refuse every way a bounded log can go wrong, or the
+// tests that use it would pass whatever the logs write.
+TEST(Flood, AcceptsOnlyABoundedFloodWithTheRightSummary) {
+  using namespace std::chrono_literals;
+  const qz_test_support::Flood flood{.sent = 100, .line = "bad", .summary = "{} more bad"};
+  std::string five;
+  for (int i = 0; i < 5; ++i) five += "bad\n";
+  struct Case {
+    const char* name;
+    std::string written;
+    std::chrono::steady_clock::duration lasted;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"bounded", five + "95 more bad\n", 10ms, true},
+      {"two seconds begun", five + five + "90 more bad\n", 1500ms, true},
+      {"too many for the time", five + five + "90 more bad\n", 10ms, false},
+      {"count wrong", five + "94 more bad\n", 10ms, false},
+      {"summary missing", five, 10ms, false},
+      {"two summaries", five + "95 more bad\n95 more bad\n", 10ms, false},
+      {"nothing written", "", 10ms, false},
+      {"another line first", "other\n" + five + "95 more bad\n", 10ms, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(qz_test_support::check_flood(c.written, flood, c.lasted).empty(), c.accepted);
+  }
+  const qz_test_support::Flood few{.sent = 3, .line = "bad", .summary = "{} more bad"};
+  EXPECT_EQ(qz_test_support::check_flood("bad\nbad\nbad\n", few, 10ms), "");
+  EXPECT_NE(qz_test_support::check_flood("bad\nbad\nbad\n0 more bad\n", few, 10ms), "");
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "FakeBridge.hpp"
 #include "Relays.hpp"
 #include "WireBytes.hpp"
+#include "qz_bounded_log/bounded_log.hpp"
+#include "qz_test_support/flood.hpp"
 
 namespace QzRos2Bridge {
 namespace {
@@ -24,6 +26,7 @@ using test::FakeNode;
 using test::FakeSession;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using namespace std::chrono_literals;
 
 template <typename RosT, typename ProtoT>
 struct IntoRos {
@@ -121,6 +124,45 @@ TEST(ZenohToRosRelay, PublishFailureIsReportedWithTheNodesText) {
   relay.node->publish_error = false;
   EXPECT_EQ(relay.Relay(from_hex("08 01")), "");
   EXPECT_TRUE(relay.Published().data);
+}
+
+// A peer that floods one channel with samples that fail: a few lines a
+// second, the first exact, then one summary counting the rest; another
+// channel's lines still come out.
+TEST(ZenohToRosRelay, FloodsOfFailuresWriteBoundedLinesPerChannel) {
+  struct Case {
+    const char* name;
+    const char* payload_hex;
+    bool publish_error;
+    std::string line;
+    std::string summary;
+    std::string line_of_channel_4;
+  };
+  const Case cases[] = {
+      {"malformed", "08", false, "[Bridge] protobuf parse error on publisher [3]",
+       "[Bridge] {} more protobuf parse errors on publisher [3] in the last 10 s",
+       "[Bridge] protobuf parse error on publisher [4]"},
+      {"unpublishable", "08 01", true, "[Bridge] publish error [3]: Publisher ID 3 not found",
+       "[Bridge] {} more publish errors on publisher [3] in the last 10 s",
+       "[Bridge] publish error [4]: Publisher ID 4 not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto node = std::make_shared<FakeNode>();
+    node->publish_error = c.publish_error;
+    const std::string payload = from_hex(c.payload_hex);
+    const ZenohToRosRelay<std_msgs::msg::Bool, qz_zenoh::Bool, FakeNode> relay{node, 3};
+    const qz_test_support::Flood flood{.sent = 2000, .line = c.line, .summary = c.summary};
+    ::testing::internal::CaptureStderr();
+    const auto lasted = qz_test_support::send_flood(flood, [&] { relay(payload); });
+    qz_bounded_log::flush_due(qz_bounded_log::Clock::now() + 10s);
+    EXPECT_EQ(qz_test_support::check_flood(::testing::internal::GetCapturedStderr(), flood, lasted),
+              "");
+
+    ::testing::internal::CaptureStderr();
+    ZenohToRosRelay<std_msgs::msg::Bool, qz_zenoh::Bool, FakeNode>{node, 4}(payload);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line_of_channel_4 + "\n");
+  }
 }
 
 // A point whose time_from_start cannot be a Duration is dropped, not cast.

@@ -29,7 +29,7 @@ class RunningSession : public ::testing::Test {
     InstallHandlers();
     ASSERT_TRUE(session_->Start(ListenConfig(port_)));
     peer_ = std::make_unique<TestPeer>(port_);
-    ASSERT_FALSE(peer_->GetUntilAnswered(Key("/control/info")).empty())
+    ASSERT_FALSE(peer_->GetUntilAnswered(Key(ReadyCheckEndpoint())).empty())
         << "the peer never reached the session";
   }
 
@@ -40,6 +40,8 @@ class RunningSession : public ::testing::Test {
 
   // Handlers must be in their slots before Start.
   virtual void InstallHandlers() {}
+  // The endpoint the peer queries until the session answers.
+  virtual std::string ReadyCheckEndpoint() const { return "/control/info"; }
 
   std::string Key(const std::string& suffix) const { return session_->GetKeyPrefix() + suffix; }
 

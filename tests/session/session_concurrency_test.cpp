@@ -1,8 +1,10 @@
 // Several peers at once: control requests whose handlers declare and release
 // shared data keys while samples flow and Publish runs, and Stop while
 // requests are still being handled. Run under ThreadSanitizer in CI.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <functional>
@@ -10,8 +12,12 @@
 #include <thread>
 
 #include "SessionFixture.hpp"
+#include "qz_bounded_log/bounded_log.hpp"
 
 using namespace session_test;
+using namespace std::chrono_literals;
+using ::testing::AnyOf;
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -141,16 +147,25 @@ TEST_F(ConcurrentChannels, CreatesAndRemovesOnSharedKeysWhileDataFlows) {
   done.store(true);
   publisher.join();
   putter.join();
+  qz_bounded_log::flush_due(qz_bounded_log::Clock::now() + 10s);  // what the churn left to sum up
   (void)::testing::internal::GetCapturedStderr();
   EXPECT_EQ(failures.load(), 0);
 
-  // Every use was released: no publisher is left behind on any key.
+  // Every use was released: no publisher is left behind on any key. The
+  // publisher thread may have used up a key's lines for this second, so its
+  // report is the line or, once due, the summary that counts it.
   ::testing::internal::CaptureStderr();
   for (const auto& topic : topics) session_->Publish(DataKey(topic), "late");
-  std::string expected;
-  for (const auto& topic : topics)
-    expected += "[ZenohSession] Publish: no publisher declared for " + DataKey(topic) + "\n";
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), expected);
+  qz_bounded_log::flush_due(qz_bounded_log::Clock::now() + 10s);
+  const std::string written = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 3) << written;
+  for (const auto& topic : topics) {
+    EXPECT_THAT(written,
+                AnyOf(HasSubstr("[ZenohSession] Publish: no publisher declared for " +
+                                DataKey(topic) + "\n"),
+                      HasSubstr("[ZenohSession] 1 more publishes without a declared publisher on " +
+                                DataKey(topic) + " in the last 10 s\n")));
+  }
 }
 
 // A handler still running when Stop begins can finish its data operation:

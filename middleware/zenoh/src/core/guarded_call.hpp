@@ -1,6 +1,7 @@
 #pragma once
 // Runs a user callback on one of our threads. An exception escaping it would
-// end the process from a thread the user does not own; it is reported instead.
+// end the process from a thread the user does not own; it is reported instead,
+// boundedly: a callback may throw for every sample a peer sends.
 #include <exception>
 #include <string>
 #include <utility>
@@ -14,9 +15,9 @@ void guarded_call(const char* what, F&& f) noexcept {
   try {
     std::forward<F>(f)();
   } catch (const std::exception& e) {
-    transport::log_line(std::string(what) + " callback raised: " + e.what());
+    transport::callback_log().line(std::string(what) + " callback raised: " + e.what());
   } catch (...) {
-    transport::log_line(std::string(what) + " callback raised a non-standard exception");
+    transport::callback_log().line(std::string(what) + " callback raised a non-standard exception");
   }
 }
 

@@ -270,8 +270,6 @@ void SessionCore::timer_loop() {
     const auto now = Clock::now();
     for (auto& l : links) l->tick(now);
     router_.expire_gets(now);
-    transport::refusal_log().flush(now);
-    transport::link_log().flush(now);
     reap();
     lock.lock();
   }

@@ -1,6 +1,7 @@
 // Broken or hostile input on one link closes that link with one line on
 // standard error and leaves the session and its other links working; a
-// silent peer is dropped after its lease; a peer that keeps talking is kept.
+// silent peer is dropped after its lease; a peer that keeps talking is kept;
+// callbacks that throw for every sample write bounded lines.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +10,8 @@
 #include <optional>
 #include <thread>
 
+#include "qz_bounded_log/bounded_log.hpp"
+#include "qz_test_support/flood.hpp"
 #include "raw_peer.hpp"
 #include "test_support.hpp"
 
@@ -263,6 +266,39 @@ TEST(Open, PeerKeepsTryingUntilItsPeerAppears) {
       zenoh::KeyExpr("retry/k"), [&](const zenoh::Sample& s) { got.push(s.get_payload().as_string()); }, [] {});
   EXPECT_TRUE(retry_until([&] { connector.put(zenoh::KeyExpr("retry/k"), zenoh::Bytes("x")); },
                           [&] { return got.size() > 0; }, std::chrono::seconds(8)));
+}
+
+// A peer's samples make a callback throw every time: a few lines a second,
+// then one summary with the count of the rest. No other test of this process
+// has a callback throw, so the layer's callback log starts fresh here.
+TEST(CallbackFailures, AFloodOfThrowingCallsWritesBoundedLines) {
+  const int port = next_port();
+  auto hub = open_session(listen_config(port));
+  std::atomic<bool> throwing{false};
+  std::atomic<int> calls{0};
+  auto sub = hub.declare_subscriber(
+      zenoh::KeyExpr("throw/flood"),
+      [&](const zenoh::Sample&) {
+        calls++;
+        if (throwing) throw std::runtime_error("boom");
+      },
+      [] {});
+  auto c = open_session(connect_config(port));
+  ASSERT_TRUE(retry_until([&] { c.put(zenoh::KeyExpr("throw/flood"), zenoh::Bytes("x")); }, [&] { return calls > 0; }));
+  const int before = calls.load();
+  throwing = true;
+  const qz_test_support::Flood flood{.sent = 500,
+                                     .line = "[zenoh] subscriber callback raised: boom",
+                                     .summary = "[zenoh] {} more callback exceptions in the last 10 s"};
+  ::testing::internal::CaptureStderr();
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < flood.sent; ++i) c.put(zenoh::KeyExpr("throw/flood"), zenoh::Bytes("x"));
+  const bool all_called = eventually([&] { return calls.load() == before + flood.sent; });
+  const auto lasted = std::chrono::steady_clock::now() - start;
+  qz_bounded_log::flush_due(qz_bounded_log::Clock::now() + std::chrono::seconds(10));
+  const std::string written = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(all_called) << calls.load() - before << " of " << flood.sent;
+  EXPECT_EQ(qz_test_support::check_flood(written, flood, lasted), "");
 }
 
 }  // namespace

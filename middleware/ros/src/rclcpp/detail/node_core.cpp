@@ -70,9 +70,11 @@ std::vector<std::shared_ptr<SubscriptionBase>> NodeCore::subscriptions()
   return live;
 }
 
-void NodeCore::log_warning(const std::string & message) const
+qz_bounded_log::Sink NodeCore::warning_sink() const
 {
-  qz_rcl::log_message(nullptr, qz_rcl::LogSeverity::Warn, names_.logger_name, message);
+  return [logger_name = names_.logger_name](std::string_view message) {
+    qz_rcl::log_message(nullptr, qz_rcl::LogSeverity::Warn, logger_name, message);
+  };
 }
 
 }  // namespace rclcpp::detail

@@ -10,6 +10,7 @@
 
 #include "dds/participant.hpp"
 #include "graph/participant_graph.hpp"
+#include "qz_bounded_log/bounded_log.hpp"
 #include "rcl/rcl.hpp"
 #include "rclcpp/subscription_base.hpp"
 
@@ -62,7 +63,9 @@ public:
   // The live subscriptions, in creation order.
   std::vector<std::shared_ptr<SubscriptionBase>> subscriptions();
 
-  void log_warning(const std::string & message) const;
+  // Writes a warning through the node's logger; holds the logger's name, so
+  // it outlives the node.
+  qz_bounded_log::Sink warning_sink() const;
 
 private:
   const qz_rcl::ParsedArguments * global_arguments() const;

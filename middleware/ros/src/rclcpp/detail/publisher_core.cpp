@@ -21,7 +21,12 @@ namespace
 PublisherCore::PublisherCore(
   std::shared_ptr<NodeCore> node, const std::string & topic_name, const QoS & qos,
   const TypeOps & type)
-: node_(std::move(node)), topic_name_(node_->resolve_topic_name(topic_name)), qos_(qos)
+: node_(std::move(node)),
+  topic_name_(node_->resolve_topic_name(topic_name)),
+  qos_(qos),
+  incompatible_subscriptions_(
+    "subscriptions with incompatible QoS discovered on topic '" + topic_name_ + "'",
+    node_->warning_sink())
 {
   qz_dds::QosPtr writer_qos;
   try {
@@ -80,8 +85,8 @@ bool PublisherCore::wait_for_all_acked(std::chrono::nanoseconds timeout) const
 void PublisherCore::on_offered_incompatible_qos(
   dds_entity_t, const dds_offered_incompatible_qos_status_t status, void * arg)
 {
-  const auto & owner = *static_cast<const PublisherCore *>(arg);
-  owner.node_->log_warning(
+  auto & owner = *static_cast<PublisherCore *>(arg);
+  owner.incompatible_subscriptions_.line(
     "New subscription discovered on topic '" + owner.topic_name_ +
     "', requesting incompatible QoS. No messages will be sent to it. Last incompatible policy: " +
     qz_dds::policy_name(static_cast<dds_qos_policy_id_t>(status.last_policy_id)));

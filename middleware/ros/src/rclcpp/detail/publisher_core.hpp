@@ -8,6 +8,7 @@
 
 #include <dds/dds.h>
 
+#include "qz_bounded_log/bounded_log.hpp"
 #include "rclcpp/detail/node_core.hpp"
 #include "rclcpp/detail/type_ops.hpp"
 #include "rclcpp/qos.hpp"
@@ -47,6 +48,8 @@ private:
   std::shared_ptr<NodeCore> node_;
   std::string topic_name_;
   QoS qos_;
+  // Remote subscriptions decide how often they match: bounded.
+  qz_bounded_log::BoundedLog incompatible_subscriptions_;
   dds_entity_t topic_ = 0;
   dds_entity_t writer_ = 0;
   qz_dds::Gid gid_{};

@@ -23,7 +23,15 @@ namespace
 SubscriptionCore::SubscriptionCore(
   std::shared_ptr<NodeCore> node, const std::string & topic_name, const QoS & qos,
   const TypeOps & type, bool ignore_local_publications)
-: node_(std::move(node)), topic_name_(node_->resolve_topic_name(topic_name)), qos_(qos), type_(type)
+: node_(std::move(node)),
+  topic_name_(node_->resolve_topic_name(topic_name)),
+  qos_(qos),
+  type_(type),
+  malformed_messages_(
+    "malformed messages dropped on topic '" + topic_name_ + "'", node_->warning_sink()),
+  incompatible_publishers_(
+    "publishers with incompatible QoS discovered on topic '" + topic_name_ + "'",
+    node_->warning_sink())
 {
   qz_dds::QosPtr reader_qos;
   try {
@@ -77,7 +85,7 @@ bool SubscriptionCore::take(void * message)
       decoded = cdr.data != nullptr && type_.support->deserialize(cdr.data, cdr.size, message);
       if (!decoded) {
         ++failures;
-        node_->log_warning("Dropped a malformed message on topic '" + topic_name_ + "'");
+        malformed_messages_.line("Dropped a malformed message on topic '" + topic_name_ + "'");
       }
     }
     if (serdata != nullptr) {
@@ -105,8 +113,8 @@ void SubscriptionCore::on_data_available(dds_entity_t, void *)
 void SubscriptionCore::on_requested_incompatible_qos(
   dds_entity_t, const dds_requested_incompatible_qos_status_t status, void * arg)
 {
-  const auto & owner = *static_cast<const SubscriptionCore *>(arg);
-  owner.node_->log_warning(
+  auto & owner = *static_cast<SubscriptionCore *>(arg);
+  owner.incompatible_publishers_.line(
     "New publisher discovered on topic '" + owner.topic_name_ +
     "', offering incompatible QoS. No messages will be sent to it. Last incompatible policy: " +
     qz_dds::policy_name(static_cast<dds_qos_policy_id_t>(status.last_policy_id)));

@@ -9,6 +9,7 @@
 
 #include <dds/dds.h>
 
+#include "qz_bounded_log/bounded_log.hpp"
 #include "rclcpp/detail/node_core.hpp"
 #include "rclcpp/detail/type_ops.hpp"
 #include "rclcpp/qos.hpp"
@@ -53,6 +54,10 @@ private:
   std::string topic_name_;
   QoS qos_;
   const TypeOps & type_;
+  // Remote publishers decide what arrives and how often they match: each
+  // kind of line about them is bounded, per subscription.
+  qz_bounded_log::BoundedLog malformed_messages_;
+  qz_bounded_log::BoundedLog incompatible_publishers_;
   dds_entity_t topic_ = 0;
   dds_entity_t reader_ = 0;
   qz_dds::Gid gid_{};
