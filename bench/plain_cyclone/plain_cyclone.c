@@ -510,6 +510,9 @@ static int run_churn(dds_entity_t participant, const char* kind, long count) {
   }
   sleep_ms(1000);
   printf("result created=%ld before_kib=%ld after_kib=%ld\n", created, before, rss_kib());
+  return 0;
+}
+
 static int run_flood(dds_entity_t participant, const char* topic, size_t size, int seconds) {
   const dds_entity_t writer = make_writer_with(participant, topic, make_flood_qos());
   await_reader(writer);
