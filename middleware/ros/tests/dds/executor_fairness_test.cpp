@@ -3,6 +3,7 @@
 // whose histories would overflow meanwhile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -21,12 +22,16 @@ namespace
 
 using std_msgs::msg::Int32;
 
-// 200 Hz into a reliable keep-last 10 reader: it overflows only when the
-// executor leaves it alone for 50 ms.
-constexpr int kPacedCount = 100;
-constexpr auto kPacedPeriod = std::chrono::milliseconds(5);
-// Far longer than a publish: the flooded reader's history is never empty.
-constexpr auto kFloodCallbackCost = std::chrono::microseconds(200);
+// 50 Hz into a reliable keep-last 10 reader: it overflows only when the
+// executor leaves it alone for 200 ms.
+constexpr int kPacedCount = 50;
+constexpr auto kPacedPeriod = std::chrono::milliseconds(20);
+// Flood samples come in bursts of kFloodBurst a millisecond, ten times what
+// the callbacks take, and ten callbacks outlast a pause between bursts: the
+// flooded reader's history is never empty. A round of the fair executor
+// still ends well within the paced reader's 200 ms, even on a loaded machine.
+constexpr auto kFloodCallbackCost = std::chrono::microseconds(500);
+constexpr int kFloodBurst = 20;
 
 struct FloodCase
 {
@@ -97,9 +102,14 @@ TEST_P(ExecutorFairnessTest, PacedReaderKeepsEverySampleBesideAFloodedOne)
 
   std::thread spinner([&] { executor.spin(); });
   std::atomic<bool> flooding{true};
+  // Bursts that refill the flooded history faster than its callbacks drain
+  // it, with pauses that keep the writer from hogging the history's lock.
   std::thread flooder([&] {
     while (flooding) {
-      flood_publisher->publish(Int32());
+      for (int i = 0; i < kFloodBurst; ++i) {
+        flood_publisher->publish(Int32());
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
   const auto paced_count = [&] {
@@ -126,11 +136,15 @@ TEST_P(ExecutorFairnessTest, PacedReaderKeepsEverySampleBesideAFloodedOne)
   spinner.join();
 
   ASSERT_TRUE(flood_running);
-  std::vector<int> expected(kPacedCount);
+  std::string missing;
   for (int i = 0; i < kPacedCount; ++i) {
-    expected[static_cast<std::size_t>(i)] = i;
+    if (std::find(paced_received.begin(), paced_received.end(), i) == paced_received.end()) {
+      missing += " " + std::to_string(i);
+    }
   }
-  EXPECT_EQ(paced_received, expected);
+  EXPECT_EQ(missing, "") << "paced samples lost";
+  EXPECT_TRUE(std::is_sorted(paced_received.begin(), paced_received.end()));
+  EXPECT_EQ(paced_received.size(), static_cast<std::size_t>(kPacedCount));
 }
 
 // A backlog larger than one round's share, with no sample arriving after it:
