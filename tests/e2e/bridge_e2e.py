@@ -423,41 +423,41 @@ def scenario_control_replies(h):
     h.control("remove-publisher", "2", expect_status="CONTROL_STATUS_SUCCESS", expect_result=2)
 
 
-def zenoh_to_ros(h, name, spec, topic):
+def zenoh_to_ros(h, name, case, topic):
     h.control("create-publisher", topic, name, expect_status="CONTROL_STATUS_SUCCESS")
     probe = h.probe("echo", topic, name, "--count", "1", "--timeout", "30")
     probe.wait_line(r"^ready$")
     putter = h.peer_background("--timeout", "5", "--count", "300", "--interval-ms", "100",
-                               "put", topic, name, spec["put"])
+                               "put", topic, name, case["put"])
     status = probe.wait_exit(40)
     putter.kill()
     check(status == 0, f"{name}: nothing reached ROS\n{probe.dump()}\n{putter.dump()}")
     line = probe.out()[-1]
     fields = parse_ros_line(line)
-    compare(fields, spec["ros"], f"{name} Zenoh->ROS", line)
+    compare(fields, case["ros"], f"{name} Zenoh->ROS", line)
     if "header.stamp.sec" in fields:
         check_stamp_is_now(fields, f"{name} Zenoh->ROS", line)
 
 
-def ros_to_zenoh(h, name, spec, topic):
+def ros_to_zenoh(h, name, case, topic):
     h.control("create-subscriber", topic, name, expect_status="CONTROL_STATUS_SUCCESS")
     listener = h.peer_background("--timeout", "30", "--count", "1", "listen", topic, name)
     listener.wait_line(r"^listening on ")
-    publisher = h.probe("publish", topic, name, *spec["publish"], "--count", "300",
+    publisher = h.probe("publish", topic, name, *case["publish"], "--count", "300",
                         "--interval-ms", "100", "--wait-subscriber", "--timeout", "30")
     status = listener.wait_exit(40)
     publisher.kill()
     check(status == 0, f"{name}: nothing reached Zenoh\n{listener.dump()}\n{publisher.dump()}")
     line = listener.out()[-1]
-    compare(parse_proto_line(line), spec["wire"], f"{name} ROS->Zenoh", line, wire=True)
+    compare(parse_proto_line(line), case["wire"], f"{name} ROS->Zenoh", line, wire=True)
 
 
 def scenario_types(h, direction):
     h.start_bridge()
     selected = [t for t in TYPES if h.args.only is None or h.args.only in t[0]]
-    for index, (name, spec) in enumerate(selected):
+    for index, (name, case) in enumerate(selected):
         topic = f"/{direction}_{index}"
-        (zenoh_to_ros if direction == "z2r" else ros_to_zenoh)(h, name, spec, topic)
+        (zenoh_to_ros if direction == "z2r" else ros_to_zenoh)(h, name, case, topic)
         print(f"ok {direction} {name}", flush=True)
 
 
