@@ -12,6 +12,7 @@ import math
 import os
 import re
 import signal
+import socket
 import subprocess
 import sys
 import threading
@@ -38,12 +39,12 @@ def die_with_parent():
 class Process:
     """A child whose stdout and stderr lines are collected as they come."""
 
-    def __init__(self, argv, name, env=None):
+    def __init__(self, argv, name, env=None, feed=False):
         self.name = name
         self.argv = argv
         self.proc = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                     stdin=subprocess.DEVNULL, text=True, errors="replace", env=env,
-                                     preexec_fn=die_with_parent)
+                                     stdin=subprocess.PIPE if feed else subprocess.DEVNULL, text=True,
+                                     errors="replace", env=env, preexec_fn=die_with_parent)
         self.lines = {"out": [], "err": []}
         self.changed = threading.Condition()
         self.readers = [threading.Thread(target=self._read, args=(stream, key), daemon=True)
@@ -68,17 +69,33 @@ class Process:
                         return line
         return None
 
-    def wait_line(self, pattern, timeout=20.0, stream=None):
+    def _wait(self, found, failure, timeout):
+        """Waits until found() gives something other than None, and returns that."""
         deadline = time.monotonic() + timeout
         while True:
-            line = self.find(pattern, stream)
-            if line is not None:
-                return line
+            result = found()
+            if result is not None:
+                return result
             remaining = deadline - time.monotonic()
             if remaining <= 0 or (self.proc.poll() is not None and all(not r.is_alive() for r in self.readers)):
-                raise Failure(f"{self.name}: no line matching {pattern!r}\n{self.dump()}")
+                raise Failure(f"{self.name}: {failure}\n{self.dump()}")
             with self.changed:
                 self.changed.wait(min(remaining, 0.2))
+
+    def wait_line(self, pattern, timeout=20.0, stream=None):
+        return self._wait(lambda: self.find(pattern, stream), f"no line matching {pattern!r}", timeout)
+
+    def wait_until(self, condition, what, timeout=20.0):
+        """Waits until condition(stdout lines) holds."""
+        self._wait(lambda: True if condition(self.out()) else None, f"{what} did not come", timeout)
+
+    def send_line(self, line):
+        try:
+            self.proc.stdin.write(line + "\n")
+            self.proc.stdin.flush()
+        except BrokenPipeError:
+            self.wait_exit(5)
+            raise Failure(f"{self.name} left (exit {self.proc.returncode}) before {line!r}\n{self.dump()}")
 
     def wait_exit(self, timeout=20.0):
         try:
@@ -109,6 +126,7 @@ class Harness:
     def __init__(self, args):
         self.args = args
         self.children = []
+        self.relays = []
 
     def start_bridge(self, extra=(), wait=True, env=None):
         bridge = Process([self.args.bridge, *extra], "bridge", env)
@@ -123,13 +141,13 @@ class Harness:
         code = proc.wait_exit(timeout)
         return code, proc.out(), proc
 
-    def peer_background(self, *words):
-        proc = Process([self.args.peer, *words], "qz_peer " + " ".join(words))
+    def peer_background(self, *words, feed=False):
+        proc = Process([self.args.peer, *words], "qz_peer " + " ".join(words), feed=feed)
         self.children.append(proc)
         return proc
 
-    def probe(self, *words):
-        proc = Process([self.args.probe, *words], "qz_ros_probe " + " ".join(words))
+    def probe(self, *words, feed=False):
+        proc = Process([self.args.probe, *words], "qz_ros_probe " + " ".join(words), feed=feed)
         self.children.append(proc)
         return proc
 
@@ -160,6 +178,8 @@ class Harness:
     def cleanup(self):
         for child in self.children:
             child.kill()
+        for relay in self.relays:
+            relay.close()
 
 
 # --- value comparison -------------------------------------------------------
@@ -601,6 +621,130 @@ def scenario_subscriber_bursts(h):
     check(bridge.proc.poll() is None, "bridge died")
 
 
+class BatchBoundRelay:
+    """A TCP relay between a Zenoh client and the bridge that reads both
+    streams as Zenoh's other implementations do: a 2-byte little-endian
+    length, then a batch body, the two together within the agreed batch size
+    (zenoh-pico reads them into one buffer of exactly that size). It passes
+    everything on and keeps each batch that breaks the bound."""
+
+    def __init__(self, port, bridge_port, batch_size):
+        self.bridge_port = bridge_port
+        self.batch_size = batch_size
+        self.lock = threading.Lock()
+        self.oversized = []  # (direction, body length)
+        self.server = socket.create_server(("127.0.0.1", port))
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        while True:
+            try:
+                client, _ = self.server.accept()
+            except OSError:
+                return
+            bridge = socket.create_connection(("127.0.0.1", self.bridge_port))
+            for source, sink, direction in ((client, bridge, "client->bridge"), (bridge, client, "bridge->client")):
+                threading.Thread(target=self._pump, args=(source, sink, direction), daemon=True).start()
+
+    def _pump(self, source, sink, direction):
+        pending = b""
+        try:
+            while True:
+                data = source.recv(1 << 20)
+                if not data:
+                    break
+                sink.sendall(data)
+                pending += data
+                at = 0
+                while len(pending) - at >= 2:
+                    length = pending[at] | pending[at + 1] << 8
+                    if 2 + length > self.batch_size:
+                        with self.lock:
+                            self.oversized.append((direction, length))
+                    if len(pending) - at < 2 + length:
+                        break
+                    at += 2 + length
+                pending = pending[at:]
+        except OSError:
+            pass
+        finally:
+            for end in (source, sink):
+                try:
+                    end.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
+
+    def check_bound(self, what):
+        with self.lock:
+            oversized = list(self.oversized)
+        check(not oversized, f"{what}: batches longer than {self.batch_size} B with their length: "
+              f"{len(oversized)}, the first {oversized[:5]} (direction, body length)")
+
+    def close(self):
+        self.server.close()
+
+
+# Sizes of std_msgs/String for the large-message scenarios: (bytes, messages,
+# milliseconds between them). The Zenoh client proposes 2048-byte batches, so
+# every size travels in fragments; 16 MiB is more than the Zenoh send queue's
+# cap. The pauses keep every queue on the way short.
+LARGE_MESSAGES = [
+    (3000, 20, 20),
+    (64 << 10, 20, 20),
+    (1 << 20, 5, 200),
+    (16 << 20, 2, 3000),
+]
+CLIENT_BATCH_SIZE = 2048
+RELAY_PORT = 7449
+
+
+def scenario_large_messages(h, direction):
+    """Each size through a reliable depth-1000 channel, after a warm-up that
+    shows the path matched end to end: every numbered string must arrive, in
+    order, whole. The client on Zenoh reaches the bridge through a relay that
+    holds both streams to the agreed batch size."""
+    h.start_bridge()
+    relay = BatchBoundRelay(RELAY_PORT, 7447, CLIENT_BATCH_SIZE)
+    h.relays.append(relay)
+    client = ("--connect", f"tcp/127.0.0.1:{RELAY_PORT}", "--batch-size", str(CLIENT_BATCH_SIZE))
+    topic = f"/large_{direction}"
+    kind = "publisher" if direction == "z2r" else "subscriber"
+    h.control(f"create-{kind}", topic, "std_msgs/msg/String", "--reliability", "reliable", "--depth", "1000",
+              expect_status="CONTROL_STATUS_SUCCESS")
+    total = str(sum(count for _, count, _ in LARGE_MESSAGES))
+    if direction == "z2r":
+        receiver = h.probe("echo-numbered", topic, "--count", total, "--timeout", "280")
+        receiver.wait_line(r"^ready$")
+    else:
+        receiver = h.peer_background(*client, "--timeout", "280", "--count", total, "listen-numbered", topic)
+        receiver.wait_line(r"^listening on ")
+    for size, count, interval_ms in LARGE_MESSAGES:
+        began = time.monotonic()
+        since = len(receiver.out())
+        pacing = ("--count", str(count), "--interval-ms", str(interval_ms), "--warm-up")
+        if direction == "z2r":
+            writer = h.peer_background(*client, *pacing, "--timeout", "120", "put-numbered", topic, str(size),
+                                       feed=True)
+        else:
+            writer = h.probe("publish-numbered", topic, str(size), *pacing, "--wait-subscriber", "--timeout", "120",
+                             feed=True)
+        receiver.wait_until(lambda out: "warm-up" in out[since:], f"a warm-up before {size} B", timeout=60)
+        writer.send_line("start")
+        receiver.wait_until(lambda out: sum(line != "warm-up" for line in out[since:]) >= count,
+                            f"{count} strings of {size} B\n{writer.dump()}", timeout=90)
+        writer.send_line("stop")
+        status = writer.wait_exit(30)
+        check(status == 0, f"the writer of {size} B failed (exit {status})\n{writer.dump()}")
+        lines = receiver.out()[since:]
+        first = next(i for i, line in enumerate(lines) if line != "warm-up")
+        want = [f"numbered {i} {size} ok" for i in range(count)]
+        check(lines[first:] == want, f"{size} B: got {lines[first:]}, wanted {want}")
+        relay.check_bound(f"{size} B")
+        print(f"ok {direction} {count} x {size} B in {time.monotonic() - began:.1f} s", flush=True)
+    check(receiver.wait_exit(30) == 0, f"the receiver did not finish\n{receiver.dump()}")
+    check(h.children[0].proc.poll() is None, "bridge died")
+
+
 SCENARIOS = {
     "both_directions": scenario_both_directions,
     "shared_keys": scenario_shared_keys,
@@ -613,6 +757,8 @@ SCENARIOS = {
     "subscriber_bursts": scenario_subscriber_bursts,
     "types_zenoh_to_ros": lambda h: scenario_types(h, "z2r"),
     "types_ros_to_zenoh": lambda h: scenario_types(h, "r2z"),
+    "large_messages_zenoh_to_ros": lambda h: scenario_large_messages(h, "z2r"),
+    "large_messages_ros_to_zenoh": lambda h: scenario_large_messages(h, "r2z"),
 }
 
 

@@ -10,16 +10,19 @@ namespace qz_peer {
 namespace {
 
 // Client mode: the bridge routes our queries and samples; nothing to discover.
-zenoh::Config PeerConfig(const std::string& connect_endpoint) {
-  return zenoh::Config::from_str(R"({"mode":"client","connect":{"endpoints":[")" +
-                                 connect_endpoint +
-                                 R"("]},"scouting":{"multicast":{"enabled":false}}})");
+zenoh::Config PeerConfig(const std::string& connect_endpoint,
+                         std::optional<std::uint16_t> batch_size) {
+  auto config =
+      zenoh::Config::from_str(R"({"mode":"client","connect":{"endpoints":[")" + connect_endpoint +
+                              R"("]},"scouting":{"multicast":{"enabled":false}}})");
+  if (batch_size) config.insert_json5("transport/link/tx/batch_size", std::to_string(*batch_size));
+  return config;
 }
 
 }  // namespace
 
-PeerLink::PeerLink(const std::string& connect_endpoint)
-    : session_(zenoh::Session::open(PeerConfig(connect_endpoint))) {}
+PeerLink::PeerLink(const std::string& connect_endpoint, std::optional<std::uint16_t> batch_size)
+    : session_(zenoh::Session::open(PeerConfig(connect_endpoint, batch_size))) {}
 
 PeerLink PeerLink::FromConfig(const std::string& config_json) {
   return PeerLink(zenoh::Session::open(zenoh::Config::from_str(config_json)));

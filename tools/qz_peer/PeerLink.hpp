@@ -1,7 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,7 +28,9 @@ std::vector<QueryReply> QueryAndWait(const zenoh::Session& session, const std::s
 // The peer's Zenoh session, connected to the bridge's endpoint.
 class PeerLink {
  public:
-  explicit PeerLink(const std::string& connect_endpoint);
+  // `batch_size`: what the session proposes in its handshake (the layer's default if unset).
+  explicit PeerLink(const std::string& connect_endpoint,
+                    std::optional<std::uint16_t> batch_size = std::nullopt);
   // From a whole Zenoh configuration text.
   static PeerLink FromConfig(const std::string& config_json);
 

@@ -10,12 +10,15 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "MessageText.hpp"
+#include "NumberedText.hpp"
 #include "PeerLink.hpp"
 #include "qz_zenoh_shared/control_messages.pb.h"
+#include "qz_zenoh_shared/data_messages.pb.h"
 
 namespace {
 
@@ -36,6 +39,10 @@ options:
   --reliability TEXT, --durability TEXT, --depth N   QoS of a create
   --count N            put: how many times; listen: how many messages (default 1)
   --interval-ms N      put: pause between puts (default 100)
+  --batch-size N       the batch size the session proposes (default: the layer's)
+  --warm-up            put-numbered: put warm-up strings every 100 ms until a line
+                       arrives on standard input, then the numbered ones; then wait
+                       up to the timeout for a second line (or the input's end)
 commands:
   info                                 print the bridge identity
   shutdown                             ask the bridge to stop
@@ -46,6 +53,9 @@ commands:
                                        (e.g. put /chatter std_msgs/msg/String 'value: "hi"')
   put-raw TOPIC HEX                    put raw bytes on the topic's data key
   listen TOPIC TYPE                    print each message that arrives on the data key
+  put-numbered TOPIC SIZE              put numbered std_msgs/String of SIZE bytes
+  listen-numbered TOPIC                print a line about each std_msgs/String that arrives
+                                       (--count: how many numbered ones to wait for)
   request-raw publisher|subscriber HEX|-   raw control payload ("-": none)
 exit: 0 ok, 1 failure, 2 usage, 3 refused by the bridge, 4 error reply, 5 nothing in time
 )";
@@ -59,6 +69,8 @@ struct Options {
   bool has_qos = false;
   int count = 1;
   std::chrono::milliseconds interval{100};
+  std::optional<std::uint16_t> batch_size;
+  bool warm_up = false;
   std::vector<std::string> words;  // command and its arguments
 };
 
@@ -108,6 +120,12 @@ Options ParseOptions(int argc, char** argv) {
       options.count = static_cast<int>(ParseUnsigned(value(), arg));
     } else if (arg == "--interval-ms") {
       options.interval = std::chrono::milliseconds(ParseUnsigned(value(), arg));
+    } else if (arg == "--batch-size") {
+      const std::uint32_t size = ParseUnsigned(value(), arg);
+      if (size > 0xFFFF) throw std::invalid_argument(arg + ": more than 65535");
+      options.batch_size = static_cast<std::uint16_t>(size);
+    } else if (arg == "--warm-up") {
+      options.warm_up = true;
     } else if (arg == "-h" || arg == "--help") {
       std::cout << kUsage;
       std::exit(0);
@@ -125,7 +143,8 @@ Options ParseOptions(int argc, char** argv) {
 
 class Peer {
  public:
-  explicit Peer(Options options) : options_(std::move(options)), link_(options_.connect) {}
+  explicit Peer(Options options)
+      : options_(std::move(options)), link_(options_.connect, options_.batch_size) {}
 
   int Run() {
     const std::string& command = options_.words[0];
@@ -138,6 +157,8 @@ class Peer {
     if (command == "put") return Put();
     if (command == "put-raw") return PutRaw();
     if (command == "listen") return Listen();
+    if (command == "put-numbered") return PutNumbered();
+    if (command == "listen-numbered") return ListenNumbered();
     if (command == "request-raw") return RequestRaw();
     throw std::invalid_argument("unknown command " + command);
   }
@@ -288,6 +309,49 @@ class Peer {
       link_.Put(key, payload);
     }
     return 0;
+  }
+
+  static std::string SerializedString(std::string_view text) {
+    qz_zenoh::String message;
+    message.set_value(std::string(text));
+    return message.SerializeAsString();
+  }
+
+  int PutNumbered() {
+    const std::string key = DataKey(Arg(1));
+    const std::size_t size = ParseUnsigned(Arg(2), "size");
+    qz_numbered::InputSignals signals;
+    if (options_.warm_up) {
+      const std::string warm_up = SerializedString(qz_numbered::kWarmUp);
+      while (!signals.Received(1, qz_numbered::kWarmUpInterval)) link_.Put(key, warm_up);
+    }
+    for (int i = 0; i < options_.count; ++i) {
+      if (i > 0) std::this_thread::sleep_for(options_.interval);
+      link_.Put(key, SerializedString(qz_numbered::Make(static_cast<std::uint64_t>(i), size)));
+    }
+    if (options_.warm_up && !signals.Received(2, options_.timeout)) return kExitNoReply;
+    return 0;
+  }
+
+  int ListenNumbered() {
+    const std::string key = DataKey(Arg(1));
+    std::cout << "listening on " << key << std::endl;
+    int numbered = 0;
+    qz_zenoh::String message;
+    link_.Listen(
+        key,
+        [&](const std::string& payload) {
+          if (!message.ParseFromString(payload)) {
+            std::cout << "unparsable payload of " << payload.size() << " bytes" << std::endl;
+            return true;
+          }
+          const std::string line = qz_numbered::Describe(message.value());
+          std::cout << line << std::endl;
+          if (line.rfind("numbered ", 0) == 0) ++numbered;
+          return numbered < options_.count;
+        },
+        options_.timeout);
+    return numbered >= options_.count ? 0 : kExitNoReply;
   }
 
   int Listen() {

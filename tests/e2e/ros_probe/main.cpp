@@ -1,16 +1,24 @@
 // qz_ros_probe: a ROS node of the project's ROS layer for the end-to-end
 // tests. `echo` prints every message it receives on a topic as one line of
 // path=value pairs; `publish` fills a message from path=value arguments and
-// publishes it repeatedly.
+// publishes it repeatedly. `echo-numbered` and `publish-numbered` do the same
+// with numbered std_msgs/String of any size (NumberedText.hpp), printing a
+// line about each string instead of the string.
 //
 //   qz_ros_probe echo TOPIC TYPE [--count N] [--timeout S] [--best-effort] [--transient-local]
 //   qz_ros_probe publish TOPIC TYPE [path=value ...] [--count N] [--interval-ms M]
 //                [--wait-subscriber] [--best-effort] [--transient-local]
 //                [--keep-all] [--wait-acked S]
+//   qz_ros_probe echo-numbered TOPIC [--count N] [--timeout S]
+//   qz_ros_probe publish-numbered TOPIC SIZE [--count N] [--interval-ms M]
+//                [--wait-subscriber] [--warm-up]
 //
 // `--keep-all` gives the publisher a KEEP_ALL history; `--wait-acked S` waits
 // up to S seconds for every reader to acknowledge what was published, then
-// prints "acked" or exits with status 6.
+// prints "acked" or exits with status 6. `--warm-up` publishes warm-up strings
+// every 100 ms until a line arrives on standard input, then the numbered
+// ones, then waits up to the timeout for a second line (or the input's end);
+// echo-numbered counts only numbered strings.
 
 #include <chrono>
 #include <cstdlib>
@@ -26,6 +34,7 @@
 #include <rclcpp/rclcpp.hpp>
 
 #include "FieldText.hpp"
+#include "NumberedText.hpp"
 
 namespace {
 
@@ -33,6 +42,7 @@ struct Args {
   std::string command;
   std::string topic;
   std::string type;
+  std::size_t size = 0;  // publish-numbered: bytes per string
   std::map<std::string, std::string> values;
   int count = 1;
   std::chrono::milliseconds timeout{15000};
@@ -41,6 +51,7 @@ struct Args {
   bool best_effort = false;
   bool transient_local = false;
   bool keep_all = false;
+  bool warm_up = false;
   std::chrono::milliseconds wait_acked{-1};
 };
 
@@ -50,6 +61,18 @@ rclcpp::QoS ProbeQoS(const Args& args) {
   if (args.transient_local) qos.transient_local();
   if (args.keep_all) qos.keep_all();
   return qos;
+}
+
+// Spins until the subscription's callback counted `args.count` messages or the timeout passed.
+int SpinUntilCounted(const std::shared_ptr<rclcpp::Node>& node, const Args& args,
+                     const int& counted) {
+  std::cout << "ready" << std::endl;
+  const auto deadline = std::chrono::steady_clock::now() + args.timeout;
+  while (rclcpp::ok() && counted < args.count && std::chrono::steady_clock::now() < deadline) {
+    rclcpp::spin_some(node);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return counted >= args.count ? 0 : 5;
 }
 
 template <class RosT>
@@ -62,13 +85,18 @@ int Echo(const std::shared_ptr<rclcpp::Node>& node, const Args& args) {
         std::cout << (printer.Line().empty() ? "{}" : printer.Line()) << std::endl;
         ++received;
       });
-  std::cout << "ready" << std::endl;
-  const auto deadline = std::chrono::steady_clock::now() + args.timeout;
-  while (rclcpp::ok() && received < args.count && std::chrono::steady_clock::now() < deadline) {
-    rclcpp::spin_some(node);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return received >= args.count ? 0 : 5;
+  return SpinUntilCounted(node, args, received);
+}
+
+int EchoNumbered(const std::shared_ptr<rclcpp::Node>& node, const Args& args) {
+  int numbered = 0;
+  auto subscription = node->create_subscription<std_msgs::msg::String>(
+      args.topic, ProbeQoS(args), [&numbered](std::shared_ptr<std_msgs::msg::String> message) {
+        const std::string line = qz_numbered::Describe(message->data);
+        std::cout << line << std::endl;
+        if (line.rfind("numbered ", 0) == 0) ++numbered;
+      });
+  return SpinUntilCounted(node, args, numbered);
 }
 
 // A KEEP_ALL writer whose history is full refuses after blocking for a
@@ -86,6 +114,33 @@ void PublishUntilTaken(rclcpp::Publisher<RosT>& publisher, const RosT& message,
   }
 }
 
+// With --wait-subscriber, false when no subscription matched before the deadline.
+template <class RosT>
+bool SubscriberMatched(const rclcpp::Publisher<RosT>& publisher, const Args& args,
+                       std::chrono::steady_clock::time_point deadline) {
+  while (args.wait_subscriber && publisher.get_subscription_count() == 0) {
+    if (std::chrono::steady_clock::now() >= deadline || !rclcpp::ok()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// Publishes `args.count` messages made by `make(i)`, `args.interval` apart.
+template <class RosT, class Make>
+int PublishCount(rclcpp::Publisher<RosT>& publisher, const Args& args, const Make& make,
+                 std::chrono::steady_clock::time_point deadline) {
+  for (int i = 0; i < args.count && rclcpp::ok(); ++i) {
+    if (i > 0) std::this_thread::sleep_for(args.interval);
+    PublishUntilTaken(publisher, make(i), deadline);
+  }
+  std::cout << "published " << args.count << std::endl;
+  if (args.wait_acked.count() >= 0) {
+    if (!publisher.wait_for_all_acked(args.wait_acked)) return 6;
+    std::cout << "acked" << std::endl;
+  }
+  return 0;
+}
+
 template <class RosT>
 int Publish(const std::shared_ptr<rclcpp::Node>& node, const Args& args) {
   RosT message;
@@ -94,23 +149,35 @@ int Publish(const std::shared_ptr<rclcpp::Node>& node, const Args& args) {
   filler.CheckAllUsed();
   auto publisher = node->create_publisher<RosT>(args.topic, ProbeQoS(args));
   const auto deadline = std::chrono::steady_clock::now() + args.timeout;
-  if (args.wait_subscriber) {
-    while (publisher->get_subscription_count() == 0) {
+  if (!SubscriberMatched(*publisher, args, deadline)) return 5;
+  std::cout << "publishing" << std::endl;
+  return PublishCount(
+      *publisher, args, [&message](int) -> const RosT& { return message; }, deadline);
+}
+
+int PublishNumbered(const std::shared_ptr<rclcpp::Node>& node, const Args& args) {
+  using std_msgs::msg::String;
+  auto publisher = node->create_publisher<String>(args.topic, ProbeQoS(args));
+  const auto deadline = std::chrono::steady_clock::now() + args.timeout;
+  if (!SubscriberMatched(*publisher, args, deadline)) return 5;
+  std::cout << "publishing" << std::endl;
+  qz_numbered::InputSignals signals;
+  if (args.warm_up) {
+    String warm_up;
+    warm_up.data = qz_numbered::kWarmUp;
+    while (!signals.Received(1, qz_numbered::kWarmUpInterval)) {
       if (std::chrono::steady_clock::now() >= deadline || !rclcpp::ok()) return 5;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      PublishUntilTaken(*publisher, warm_up, deadline);
     }
   }
-  std::cout << "publishing" << std::endl;
-  for (int i = 0; i < args.count && rclcpp::ok(); ++i) {
-    if (i > 0) std::this_thread::sleep_for(args.interval);
-    PublishUntilTaken(*publisher, message, deadline);
-  }
-  std::cout << "published " << args.count << std::endl;
-  if (args.wait_acked.count() >= 0) {
-    if (!publisher->wait_for_all_acked(args.wait_acked)) return 6;
-    std::cout << "acked" << std::endl;
-  }
-  return 0;
+  String message;
+  const auto make = [&](int i) -> const String& {
+    message.data = qz_numbered::Make(static_cast<std::uint64_t>(i), args.size);
+    return message;
+  };
+  const int status = PublishCount(*publisher, args, make, deadline);
+  if (status == 0 && args.warm_up && !signals.Received(2, args.timeout)) return 5;
+  return status;
 }
 
 using Runner = std::function<int(const std::shared_ptr<rclcpp::Node>&, const Args&)>;
@@ -178,6 +245,8 @@ Args ParseArgs(int argc, char** argv) {
       args.best_effort = true;
     } else if (arg == "--transient-local") {
       args.transient_local = true;
+    } else if (arg == "--warm-up") {
+      args.warm_up = true;
     } else if (arg == "--keep-all") {
       args.keep_all = true;
     } else if (arg == "--wait-acked") {
@@ -190,9 +259,19 @@ Args ParseArgs(int argc, char** argv) {
       words.push_back(arg);
     }
   }
+  const bool numbered_echo = words.size() == 2 && words[0] == "echo-numbered";
+  const bool numbered_publish = words.size() == 3 && words[0] == "publish-numbered";
+  if (numbered_echo || numbered_publish) {
+    args.command = words[0];
+    args.topic = words[1];
+    args.type = "std_msgs/msg/String";
+    if (numbered_publish) args.size = std::stoul(words[2]);
+    return args;
+  }
   if (words.size() != 3 || (words[0] != "echo" && words[0] != "publish")) {
     throw std::invalid_argument(
-        "usage: qz_ros_probe echo|publish TOPIC TYPE [path=value ...] [options]");
+        "usage: qz_ros_probe echo|publish TOPIC TYPE [path=value ...] [options], "
+        "echo-numbered TOPIC [options] or publish-numbered TOPIC SIZE [options]");
   }
   args.command = words[0];
   args.topic = words[1];
@@ -205,7 +284,9 @@ Args ParseArgs(int argc, char** argv) {
 int main(int argc, char** argv) {
   try {
     const Args args = ParseArgs(argc, argv);
-    const Runner run = Find(args.type, args.command);
+    const Runner run = args.command == "echo-numbered"      ? Runner(EchoNumbered)
+                       : args.command == "publish-numbered" ? Runner(PublishNumbered)
+                                                            : Find(args.type, args.command);
     rclcpp::init(argc, argv);
     auto node = std::make_shared<rclcpp::Node>("qz_probe");
     const int status = run(node, args);

@@ -1,7 +1,8 @@
 #pragma once
 // What the runtime needs from a configuration, already checked: the mode, the
-// TCP endpoints to listen on and to connect to, and whether multicast
-// scouting is on. Everything else in a configuration is accepted and ignored.
+// TCP endpoints to listen on and to connect to, whether multicast scouting is
+// on, and the batch size this side proposes. Everything else in a
+// configuration is accepted and ignored.
 
 #include <cstdint>
 #include <string>
@@ -47,6 +48,10 @@ struct ConfigModel {
 
   // zenoh's default is on; the runtime decides whether it scouts at all.
   bool multicast_scouting = true;
+
+  // transport.link.tx.batch_size: what each handshake proposes; the link
+  // runs on the smaller of both proposals.
+  std::uint16_t batch_size = 65535;
 };
 
 // The checked model of a configuration, or null for a configuration that

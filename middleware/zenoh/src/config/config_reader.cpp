@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "config/endpoint.hpp"
+#include "transport/handshake.hpp"
 
 namespace zenoh::detail {
 
@@ -124,6 +126,28 @@ bool read_multicast_enabled(const Value& scouting, bool fallback) {
   return enabled->boolean;
 }
 
+// transport.link.tx.batch_size, when given; the sections on the way to it are
+// otherwise left alone.
+std::optional<std::uint16_t> read_batch_size(const Value& transport) {
+  const Value* node = &expect_object(transport, "transport");
+  std::string where = "transport";
+  for (const char* name : {"link", "tx"}) {
+    node = node->find(name);
+    if (node == nullptr) return std::nullopt;
+    where += std::string(".") + name;
+    expect_object(*node, where);
+  }
+  const Value* size = node->find("batch_size");
+  if (size == nullptr) return std::nullopt;
+  const std::string expected =
+      where + ".batch_size: expected an integer from " + std::to_string(transport::kMinBatchSize) + " to 65535";
+  if (size->kind != Value::Kind::Number) refuse(expected + ", found " + std::string(json5::describe(size->kind)));
+  if (!size->integral || size->number < transport::kMinBatchSize || size->number > 65535) {
+    refuse(expected);
+  }
+  return static_cast<std::uint16_t>(size->number);
+}
+
 ConfigModel build_model(const Value& root) {
   expect_object(root, "configuration");
   check_keys(root, kTopLevelKeys, "");
@@ -136,6 +160,9 @@ ConfigModel build_model(const Value& root) {
   if (const Value* connect = root.find("connect")) model.connect = read_endpoints(*connect, "connect", model.mode);
   if (const Value* scouting = root.find("scouting")) {
     model.multicast_scouting = read_multicast_enabled(*scouting, model.multicast_scouting);
+  }
+  if (const Value* transport = root.find("transport")) {
+    if (const auto batch_size = read_batch_size(*transport)) model.batch_size = *batch_size;
   }
   return model;
 }

@@ -52,6 +52,7 @@ std::shared_ptr<SessionCore> SessionCore::open(const ConfigModel& config, std::s
   auto core = std::make_shared<SessionCore>(random_zid(), config.mode);
   core->limits_ = limits;
   core->identity_.init_timeout = limits.init_timeout;
+  core->identity_.batch_size = config.batch_size;
   // Multicast scouting is never done: this layer only talks to configured endpoints.
   for (const auto& ep : config.listen) {
     auto listener = transport::Listener::bind(ep, error);

@@ -125,6 +125,41 @@ TEST(ConfigModel, RefusedConfigurationsSayWhy) {
   }
 }
 
+TEST(ConfigModel, ProposedBatchSizeIsReadFromTheTransportSection) {
+  struct Case {
+    std::string text;
+    std::uint16_t batch_size;  // 0: refused
+    const char* error_part;
+  };
+  const std::string range = "transport.link.tx.batch_size: expected an integer from 64 to 65535";
+  const std::vector<Case> cases = {
+      {"{}", 65535, ""},
+      {"{transport: {unicast: {lowlatency: false}, link: {rx: {buffer_size: 65535}}}}", 65535, ""},
+      {"{transport: {link: {tx: {batch_size: 2048, lease: 10000}}}}", 2048, ""},
+      {"{transport: {link: {tx: {batch_size: 0x40}}}}", 64, ""},
+      {"{transport: {link: {tx: {batch_size: 65535}}}}", 65535, ""},
+      {"{transport: {link: {tx: {batch_size: 63}}}}", 0, range.c_str()},
+      {"{transport: {link: {tx: {batch_size: 65536}}}}", 0, range.c_str()},
+      {"{transport: {link: {tx: {batch_size: 2048.5}}}}", 0, range.c_str()},
+      {"{transport: {link: {tx: {batch_size: '2048'}}}}", 0, "from 64 to 65535, found a string"},
+      {"{transport: {link: {tx: 1}}}", 0, "transport.link.tx: expected an object"},
+      {"{transport: []}", 0, "transport: expected an object"},
+  };
+  for (const auto& c : cases) {
+    const auto read = zenoh::detail::read_config(c.text);
+    if (c.batch_size == 0) {
+      EXPECT_FALSE(read.state.has_value()) << c.text;
+      EXPECT_NE(read.error.find(c.error_part), std::string::npos) << c.text << " -> " << read.error;
+      continue;
+    }
+    ASSERT_TRUE(read.state.has_value()) << c.text << " -> " << read.error;
+    EXPECT_EQ(read.state->model.batch_size, c.batch_size) << c.text;
+  }
+  auto config = zenoh::Config::create_default();
+  config.insert_json5("transport/link/tx/batch_size", "2048");
+  EXPECT_EQ(zenoh::detail::config_model(config)->batch_size, 2048);
+}
+
 TEST(ConfigEndpoint, AcceptedAndRefusedTexts) {
   struct Good {
     const char* text;

@@ -79,6 +79,18 @@ TEST_F(Wire, AcceptorHandshakeNegotiatesAndEchoesNothingUnasked) {
   EXPECT_EQ(std::get<proto::Open>(*open_ack).lease_ms, 10'000u);
 }
 
+TEST(WireConfig, ConfiguredBatchSizeIsWhatTheSessionProposes) {
+  const int port = next_port();
+  auto config = zenoh::Config::from_str(listen_config(port, "peer"));
+  config.insert_json5("transport/link/tx/batch_size", "1000");
+  auto server = zenoh::Session::open(std::move(config));
+  RawPeer raw(port);
+  ASSERT_TRUE(raw.send(RawPeer::init_syn(proto::WhatAmI::Client, 65535)));
+  auto ack = raw.receive();
+  ASSERT_TRUE(ack && std::holds_alternative<proto::Init>(*ack));
+  EXPECT_EQ(std::get<proto::Init>(*ack).effective_sizes().batch_size, 1000);
+}
+
 struct HandshakeFault {
   const char* name;
   bool wrong_version;
