@@ -139,7 +139,8 @@ TEST_P(ExecutorFairnessTest, PacedReaderKeepsEverySampleBesideAFloodedOne)
   std::string missing;
   for (int i = 0; i < kPacedCount; ++i) {
     if (std::find(paced_received.begin(), paced_received.end(), i) == paced_received.end()) {
-      missing += " " + std::to_string(i);
+      missing += ' ';
+      missing += std::to_string(i);
     }
   }
   EXPECT_EQ(missing, "") << "paced samples lost";
