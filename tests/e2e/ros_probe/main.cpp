@@ -91,7 +91,8 @@ int Echo(const std::shared_ptr<rclcpp::Node>& node, const Args& args) {
 int EchoNumbered(const std::shared_ptr<rclcpp::Node>& node, const Args& args) {
   int numbered = 0;
   auto subscription = node->create_subscription<std_msgs::msg::String>(
-      args.topic, ProbeQoS(args), [&numbered](std::shared_ptr<std_msgs::msg::String> message) {
+      args.topic, ProbeQoS(args),
+      [&numbered](const std::shared_ptr<std_msgs::msg::String>& message) {
         const std::string line = qz_numbered::Describe(message->data);
         std::cout << line << std::endl;
         if (line.rfind("numbered ", 0) == 0) ++numbered;
